@@ -1,0 +1,264 @@
+#pragma once
+// The in-memory record set the screens keep everything in: typed fields in layout
+// order, a current record, states browse/edit/insert with every before/after event,
+// parsed filters, indexes, locate, a change log and packets in and out.
+//
+// Contracts the screens rely on:
+// - moving the cursor while editing posts first (or cancels an untouched insert);
+// - `Edit` on an empty set starts an insert;
+// - an exception in a Before* handler leaves state and values as they were;
+// - filters are parsed into an expression tree, a quoted literal is compared by the
+//   field's type, and a refused filter leaves the set as it was;
+// - an index keeps the view ordered; equality filters and locates on indexed or
+//   previously searched fields cost in proportion to the rows found.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DataPacket.h"
+#include "platform/Variant.h"
+
+namespace rg {
+
+class TDataSet;
+
+enum class TDataSetState { Inactive, Browse, Edit, Insert };
+const char* StateName(TDataSetState state);  // "inactive", "browse", "edit", "insert"
+
+class TField {
+ public:
+  TField(TDataSet& owner, FieldDef def, int index);
+
+  const std::string& FieldName() const { return def_.name; }
+  FieldType DataType() const { return def_.type; }
+  int Size() const { return def_.size; }
+  const FieldDef& Def() const { return def_; }
+  int Index() const { return index_; }  // position in the layout
+  TDataSet& DataSet() const { return owner_; }
+
+  // Display attributes, read by grids and lookup dialogs.
+  std::string DisplayLabel;  // empty: the field name is shown
+  std::string DisplayFormat;
+  std::string EditFormat;
+  int DisplayWidth = 0;  // 0: the size (strings) or 10
+  bool Visible = true;
+  bool ReadOnly = false;
+  bool Required = false;
+  std::optional<double> MaxValue;
+  std::string EditMask;
+
+  // Runs after a value has been written into the current record.
+  std::function<void(TField&)> OnChange;
+
+  const std::string& Caption() const { return DisplayLabel.empty() ? def_.name : DisplayLabel; }
+
+  // Values of the current record. Writing needs edit or insert state (EDatabaseError
+  // otherwise), a read-only field refuses writes, a text longer than the size is cut
+  // and a fixed-length text is padded with blanks to its size.
+  Variant Value() const;
+  void SetValue(const Variant& value);
+  bool IsNull() const;
+  void Clear();
+
+  // A null reads as "" / 0 / false / day 0.
+  std::string AsString() const;
+  double AsFloat() const;
+  int64_t AsInteger() const;
+  bool AsBoolean() const;
+  TDateTime AsDateTime() const;
+  void SetAsString(std::string_view text);  // converted to the field's type (EConvertError)
+  void SetAsFloat(double value);
+  void SetAsInteger(int64_t value);
+  void SetAsBoolean(bool value);
+  void SetAsDateTime(TDateTime value);
+
+  // Text as the grid shows it (DisplayFormat) and as the cell editor starts (EditFormat).
+  std::string DisplayText() const;
+  std::string EditText() const;
+  // Text the user typed: "" clears, numbers read with the regional decimal separator.
+  // Raises EConvertError ("'abc' is not a valid floating point value") and leaves the
+  // value unchanged.
+  void SetText(std::string_view text);
+
+ private:
+  TDataSet& owner_;
+  FieldDef def_;
+  int index_;
+};
+
+// Told of changes by the set; the data source and the grid's adapters listen.
+class DataSetObserver {
+ public:
+  virtual ~DataSetObserver() = default;
+  virtual void StateChanged(TDataSet&) {}
+  // The view changed as a whole: open, close, load, filter, order, insert, delete.
+  virtual void DataSetChanged(TDataSet&) {}
+  // The cursor moved to another record.
+  virtual void Scrolled(TDataSet&) {}
+  // A value of the current record changed; `field` is null for the whole record.
+  virtual void RecordChanged(TDataSet&, TField*) {}
+};
+
+struct LocateOptions {
+  bool caseInsensitive = false;
+  bool partialKey = false;
+};
+
+using Bookmark = int64_t;  // stable identity of a record while the set holds it
+
+class TDataSet {
+ public:
+  using Event = std::function<void(TDataSet&)>;
+
+  explicit TDataSet(std::string name = {});
+  virtual ~TDataSet();
+  TDataSet(const TDataSet&) = delete;
+  TDataSet& operator=(const TDataSet&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // Layout. Persistent fields are added before the set is opened and kept in this order;
+  // a packet loaded later must carry each of them.
+  TField& AddField(FieldDef def);
+  TField& AddStringField(const std::string& name, int size);
+  TField& AddFixedStringField(const std::string& name, int size);
+  TField& AddFloatField(const std::string& name);
+  TField& AddIntegerField(const std::string& name);
+  TField& AddBooleanField(const std::string& name);
+  TField& AddDateTimeField(const std::string& name);
+  size_t FieldCount() const;
+  TField& Fields(size_t index) const;
+  TField& FieldByName(std::string_view name) const;  // EDatabaseError "Field 'X' not found"
+  TField* FindField(std::string_view name) const;
+  std::vector<FieldDef> FieldDefs() const;
+
+  // Life cycle.
+  void CreateDataSet();  // an empty, open set of the layout
+  void Open();
+  void Close();
+  bool Active() const;
+  void SetActive(bool active);
+  void EmptyDataSet();  // removes every record and clears the change log
+  TDataSetState State() const;
+
+  // Cursor over the current view (filter and order applied).
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  void MoveBy(int distance);
+  bool Bof() const;
+  bool Eof() const;
+  int RecNo() const;  // 1-based position in the view, 0 when empty
+  void SetRecNo(int recNo);
+  int RecordCount() const;  // records in the view
+  bool IsEmpty() const;
+  Bookmark GetBookmark() const;
+  bool BookmarkValid(Bookmark bookmark) const;
+  void GotoBookmark(Bookmark bookmark);  // EDatabaseError when it is gone
+
+  // Editing.
+  void Edit();
+  void Insert();  // a blank record at the cursor
+  void Append();  // a blank record at the end
+  void Post();
+  void Cancel();
+  void Delete();
+  bool Modified() const;
+  void CheckBrowseMode();  // posts a modified edit, cancels an untouched one
+  void Refresh();          // BeforeRefresh, AfterRefresh; the data stays as it is
+
+  // Filter: "F = 'x' AND (G > 1 OR NOT H <= 2)". Raises EFilterError naming the
+  // column of the fault and leaves the set as it was.
+  const std::string& Filter() const;
+  void SetFilter(std::string_view text);
+  bool Filtered() const;
+  void SetFiltered(bool filtered);
+
+  // "F1;F2": the view kept in ascending order of those fields; "" restores load order.
+  const std::string& IndexFieldNames() const;
+  void SetIndexFieldNames(std::string_view fields);
+
+  // `keyValues` is one value for one field or a variant array for several. Searches the
+  // current view; on a match moves there (a scroll) and answers true.
+  bool Locate(std::string_view keyFields, const Variant& keyValues, LocateOptions options = {});
+
+  // Change log.
+  int ChangeCount() const;
+  void MergeChangeLog();
+  bool LogChanges = true;
+
+  // Packets. `Data` is the whole content (every record, whatever the filter); setting it
+  // replaces the content, matching fields by name. A packet that lacks a persistent
+  // field raises EDatabaseError naming it and leaves the set as it was; further fields
+  // of the packet are kept and travel along in `Data`. Setting Data opens the set.
+  Variant Data() const;
+  void SetData(const Variant& packet);
+  DataPacket ToPacket() const;
+  void LoadFromPacket(const DataPacket& packet);
+
+  // Display updates, counted: observers hear nothing until the outermost Enable.
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const;
+
+  void AddObserver(DataSetObserver* observer);
+  void RemoveObserver(DataSetObserver* observer);
+
+  Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  Event BeforeInsert, AfterInsert, OnNewRecord;
+  Event BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  Event BeforeDelete, AfterDelete, BeforeScroll, AfterScroll, BeforeRefresh, AfterRefresh;
+
+  // For TField: values of the current record.
+  const Variant& CurrentValue(int fieldIndex) const;
+  void WriteCurrentValue(int fieldIndex, Variant value);
+
+ private:
+  struct Impl;
+  std::string name_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The platform's client data set: the record set above, under the name the screens use.
+class TClientDataSet : public TDataSet {
+ public:
+  using TDataSet::TDataSet;
+};
+
+// Relays a set's notifications to the controls bound to it.
+class TDataSource : public DataSetObserver {
+ public:
+  explicit TDataSource(std::string name = {});
+  ~TDataSource() override;
+
+  const std::string& Name() const { return name_; }
+  TDataSet* DataSet() const { return dataSet_; }
+  void SetDataSet(TDataSet* dataSet);
+  TDataSetState State() const;
+
+  std::function<void(TDataSource&)> OnStateChange;
+  // `field` is null when more than one value (or the cursor) changed.
+  std::function<void(TDataSource&, TField*)> OnDataChange;
+
+  // Controls (grids, edit boxes) listen here rather than on the set, so rebinding the
+  // source to another set keeps them attached.
+  void AddListener(DataSetObserver* listener);
+  void RemoveListener(DataSetObserver* listener);
+
+  void StateChanged(TDataSet& set) override;
+  void DataSetChanged(TDataSet& set) override;
+  void Scrolled(TDataSet& set) override;
+  void RecordChanged(TDataSet& set, TField* field) override;
+
+ private:
+  std::string name_;
+  TDataSet* dataSet_ = nullptr;
+  std::vector<DataSetObserver*> listeners_;
+};
+
+}  // namespace rg

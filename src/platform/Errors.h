@@ -1,0 +1,64 @@
+#pragma once
+// The platform's error types. Every error the run-time raises is one of these, each
+// with a message a user can read; `EAbort` is the silent one that only unwinds.
+#include <stdexcept>
+#include <string>
+
+namespace rg {
+
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  std::string Message() const { return what(); }
+};
+
+// Abandons the operation in progress without a message; the dispatcher swallows it.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+};
+
+// A text, number or date that cannot be read as the value asked for.
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+
+class EVariantError : public Exception {
+  using Exception::Exception;
+};
+class EVariantTypeCastError : public EVariantError {
+  using EVariantError::EVariantError;
+};
+class EVariantBadIndexError : public EVariantError {
+  using EVariantError::EVariantError;
+};
+
+// Record sets: unknown fields, wrong states, refused loads.
+class EDatabaseError : public Exception {
+  using Exception::Exception;
+};
+
+// A filter text that does not parse or names an unknown field.
+class EFilterError : public EDatabaseError {
+  using EDatabaseError::EDatabaseError;
+};
+
+// Typed JSON that does not decode; the message carries the JSON path.
+class EJsonError : public Exception {
+  using Exception::Exception;
+};
+
+// The application server answered with a fault; the message is the server's own text.
+class EServerError : public Exception {
+  using Exception::Exception;
+};
+
+// The application server could not be reached or answered something unreadable.
+class ETransportError : public Exception {
+  using Exception::Exception;
+};
+
+// Raises EAbort: the platform's way to stop an operation silently.
+[[noreturn]] inline void Abort() { throw EAbort(); }
+
+}  // namespace rg

@@ -1,0 +1,16 @@
+#pragma once
+// Small text helpers shared by the platform and the host.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rg {
+
+// ASCII letter case is ignored; other bytes compare as they are.
+bool SameText(std::string_view a, std::string_view b);
+std::string UpperCase(std::string_view text);
+std::string Trim(std::string_view text);
+// "A;B;C" into its parts, each trimmed; empty parts dropped.
+std::vector<std::string> SplitList(std::string_view text, char separator = ';');
+
+}  // namespace rg

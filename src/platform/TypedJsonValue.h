@@ -1,0 +1,15 @@
+#pragma once
+// The typed JSON codec at the level of parsed JSON, for code that speaks JSON anyway
+// (the wire, the scenario runner). The screens never include this header.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/Variant.h"
+
+namespace rg {
+
+nlohmann::json ToTypedJson(const Variant& value);
+// `path` names where `json` sits in the whole document, for error messages.
+Variant FromTypedJson(const nlohmann::json& json, const std::string& path = "$");
+
+}  // namespace rg
