@@ -53,6 +53,9 @@ class RefArg {
   RefArg(Variant& value) : target_(&value) {}
 
   Variant Current() const;
+  // The value in the variable's type (text, number, date or flag); raises the
+  // conversion error without touching the variable.
+  Variant Converted(const Variant& value) const;
   void Assign(const Variant& value) const;
 
  private:
@@ -110,6 +113,9 @@ class TNetConnection {
   Transport* CurrentTransport() const { return transport_.get(); }
 
  private:
+  void Connect();
+  void Disconnect();
+
   std::string name_;
   bool connected_ = false;
   std::unique_ptr<Transport> transport_;

@@ -1,0 +1,27 @@
+#include "host/Database.h"
+
+namespace rg {
+namespace {
+Database* defaultDatabase = nullptr;
+}  // namespace
+
+Transaction::Transaction(Database& database) : database_(database) { database_.Begin(); }
+
+Transaction::~Transaction() {
+  if (done_) return;
+  // A destructor must not throw; a rollback that fails leaves nothing more to undo here.
+  try {
+    database_.Rollback();
+  } catch (...) {
+  }
+}
+
+void Transaction::Commit() {
+  database_.Commit();
+  done_ = true;
+}
+
+void SetDefaultDatabase(Database* database) { defaultDatabase = database; }
+Database* DefaultDatabase() { return defaultDatabase; }
+
+}  // namespace rg

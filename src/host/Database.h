@@ -1,0 +1,61 @@
+#pragma once
+// A database connection the host's queries and the application server read and write
+// through. Results come back as packets; parameters are ":NAME" in the text and are
+// always bound. Failures raise EDatabaseError with the database's message and the first
+// line of the statement, never a parameter value (those are often user data).
+//
+// One connection serves one thread at a time; share it between threads behind a lock.
+#include <cstdint>
+#include <string>
+
+#include "host/SqlParams.h"
+#include "platform/DataPacket.h"
+
+namespace rg {
+
+class Database {
+ public:
+  virtual ~Database() = default;
+
+  // "sqlite" or "postgresql": which text of a multi-dialect query to run.
+  virtual std::string Dialect() const = 0;
+  virtual bool Connected() const = 0;
+  virtual void Close() = 0;
+
+  // One statement. A parameter named in the text but absent from `params` raises
+  // EDatabaseError naming it; values given but not named are ignored.
+  virtual DataPacket Query(const std::string& sql, const SqlParams& params = {}) = 0;
+  // One statement; answers the rows it inserted, changed or deleted.
+  virtual int64_t ExecuteCount(const std::string& sql, const SqlParams& params = {}) = 0;
+  void Execute(const std::string& sql, const SqlParams& params = {}) { ExecuteCount(sql, params); }
+  // Several statements separated by semicolons and without parameters: schema scripts.
+  virtual void ExecuteScript(const std::string& sql) = 0;
+
+  // One transaction at a time; beginning a second or ending none raises EDatabaseError.
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+};
+
+// Begins on construction and rolls back on destruction unless committed, so an
+// exception between the two leaves the database as it was.
+class Transaction {
+ public:
+  explicit Transaction(Database& database);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void Commit();
+
+ private:
+  Database& database_;
+  bool done_ = false;
+};
+
+// The connection the host's queries use when they name none. Not owned.
+void SetDefaultDatabase(Database* database);
+Database* DefaultDatabase();
+
+}  // namespace rg

@@ -1,0 +1,40 @@
+#pragma once
+// What the host knows about the logged-in user and its settings. The host functions read
+// it; whoever plays the host (the desktop, the scenario runner, a test) fills it in
+// before a screen opens.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+
+namespace rg {
+
+class TForm;
+class Ui;
+
+struct HostSession {
+  std::string FiliProc, Operador;
+  // The processing date of a branch: its own entry when it has one, DataProc otherwise.
+  TDateTime DataProc;
+  std::map<std::string, TDateTime> DataProcByBranch;
+  std::string WebURL;
+  int WebPort = 0;
+  // Edit masks and numbers of levels of the product tree codes and of the dish codes.
+  std::string ProductMask, DishMask;
+  int ProductLevels = 3, DishLevels = 2;
+  std::map<std::string, std::string> Branches;  // code -> name
+  std::vector<std::string> StandardMessages;    // "key|text" lines
+  Ui* ui = nullptr;
+  TForm* MainForm = nullptr;  // owner of the busy animation
+  int BusyDepth = 0;          // nested ActiveShowAvi calls still open
+};
+
+// The process's one session.
+HostSession& Host();
+
+// The session's Ui; raises Exception when none is installed, because a dialog that
+// nobody can see would silently answer for the user.
+Ui& HostUi();
+
+}  // namespace rg
