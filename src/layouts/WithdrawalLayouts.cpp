@@ -91,6 +91,8 @@ std::vector<Layout> MakeLayouts() {
        "CDARVPROD"},
       {"cdsRetGeral", WithdrawalRow(false, false)},
       {"cdsRateioGeral", WithdrawalRow(true, false)},
+      // The hand-over rows for screen PLA08002 also carry the stock movement.
+      {"cdsRatRetGeral", WithdrawalRow(true, true)},
       {"cdsTipoReti",
        {{.name = "CDTIPORETI", .size = 2, .label = "Código"},
         {.name = "NMTIPORETI", .size = 40, .label = "Descrição"}}},

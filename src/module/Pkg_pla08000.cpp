@@ -1,0 +1,27 @@
+// The runtime package the host loads: its entry points with plain C names, and the
+// start-up and shutdown of its units in the order the host expects.
+#include "platform/Variant.h"
+#include "withdrawal/Cli_pla08000.h"
+
+#define PACKAGE_EXPORT extern "C" __attribute__((visibility("default")))
+
+PACKAGE_EXPORT void IniProc(rg::Variant launch) {
+  // The host's variant is ours to keep for the call: a counted copy, released on every
+  // path when it goes out of scope.
+  const rg::Variant copy = launch;
+  Cli_pla08000::CriaRetGeral(copy);
+}
+
+PACKAGE_EXPORT void CriaRetGeral(const rg::Variant& launch) { Cli_pla08000::CriaRetGeral(launch); }
+
+namespace {
+
+// Units start in the order the package uses them (the apportionment unit before the
+// withdrawal unit) and shut down in reverse.
+struct UnitLifetime {
+  UnitLifetime() { Cli_pla08000::UnitStartup(); }
+  ~UnitLifetime() { Cli_pla08000::UnitShutdown(); }
+};
+const UnitLifetime units;
+
+}  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// Screen PLA08000, "Retirada Geral": for one branch and one day, the products that
+// leave stock for production, one grid line per product, checked against the stock
+// position and spread over the day's consumption planning.
+#include <memory>
+#include <string>
+
+#include "host/NetConnection.h"
+#include "host/PadraoSortGrid.h"
+#include "host/Query.h"
+#include "host/ScreenInspection.h"
+#include "platform/DataSet.h"
+
+namespace rg {
+
+class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
+ public:
+  TfrmRetGeral();
+  // A new instance, its FormCreate run (the connections are then open).
+  static std::unique_ptr<TfrmRetGeral> Create();
+
+  // The 13 launch values, converted as they arrive (element order 0 to 12).
+  void StoreLaunchValues(const Variant& launch);
+
+  // Connections.
+  TNetConnection netRetGeral{"netRetGeral"};
+  TNetConnection netEstoque{"netEstoque"};
+  TNetConnection netInfoProd{"netInfoProd"};
+
+  // Record sets.
+  TClientDataSet cdsRetGeralAgrup{"cdsRetGeralAgrup"};
+  TClientDataSet cdsRetGeralAgrupAux{"cdsRetGeralAgrupAux"};
+  TClientDataSet cdsRetGeral{"cdsRetGeral"};
+  TClientDataSet cdsRateioGeral{"cdsRateioGeral"};
+  TClientDataSet cdsRatRetGeral{"cdsRatRetGeral"};
+  TClientDataSet cdsTipoReti{"cdsTipoReti"};
+  TClientDataSet cdsParametro{"cdsParametro"};
+  TClientDataSet cdsParamEstoque{"cdsParamEstoque"};
+  TClientDataSet cdsParamPlaneja{"cdsParamPlaneja"};
+  TClientDataSet cdsPosEstDia{"cdsPosEstDia"};
+  TClientDataSet cdsVdRetDia{"cdsVdRetDia"};
+  TClientDataSet cdsServIrreg{"cdsServIrreg"};
+  TClientDataSet cdsVdPratoPratoGeral{"cdsVdPratoPratoGeral"};
+  TClientDataSet cdsVdQntReti{"cdsVdQntReti"};
+  TClientDataSet cdsAuxLocalizacao{"cdsAuxLocalizacao"};
+  TADOIBQuery qryPesqProduto{"qryPesqProduto"};
+  TDataSource dtsTipoReti{"dtsTipoReti"};
+  TDataSource dtsPesqProd{"dtsPesqProd"};
+
+  // Branch panel: all disabled, the branch and day come from the launch.
+  TLabel lblFilial{this, "lblFilial", "Filial"};
+  TMaskEdit medCdFilial{this, "medCdFilial"};
+  TBtnPesquisa btpFilial{this, "btpFilial"};
+  TEdit edtNmFilial{this, "edtNmFilial"};
+  TLabel lblData{this, "lblData", "Data"};
+  TDateEditPlus depDataInic{this, "depDataInic"};
+
+  TButtonFlat sbtAutomatico{this, "sbtAutomatico", "Retirada Automática"};
+  TMenuItem mnuAutomatico;
+
+  // Launch values.
+  std::string stCdFilial, stIdConsPlan, stIdLista, stParam3, stParam4;
+  TDateTime dtRetirada;
+  double vrParam6 = 0, vrParam8 = 0;
+  bool boParam7 = false, boParam9 = false, boRateioManual = false, boParam11 = false,
+       boParam12 = false;
+  // Working fields.
+  std::string stProdContEst;
+  bool boRateioConfirmado = false;
+  bool boUsaLocalizacao = false;
+
+  // Life cycle and connections.
+  void FormCreate() override;
+  void FormClose(TCloseAction& action) override;
+  void netRetGeralBeforeConnect(TNetConnection& sender);
+  void netInfoProdBeforeConnect(TNetConnection& sender);
+  void netEstoqueBeforeConnect(TNetConnection& sender);
+  void DeletaConsPlan();
+  void DeletaLista();
+
+  // Opening and refresh.
+  void FormActivate() override;
+  bool Vd_PratoPratoGeral();
+  void sbtVerificarClick() override;
+  void Atualiza_Grid();
+  void cdsRetGeralAgrupAfterOpen(TDataSet& dataSet);
+  void cdsRetGeralAgrupAfterScroll(TDataSet& dataSet);
+
+  // Enabled controls.
+  void dtsPadraoStateChange() override;
+
+  // Automatic generation.
+  void sbtAutomaticoClick();
+  void Vd_RetiradaGeral();
+
+  // ScreenInspection.
+  TDataSet* FindDataSet(std::string_view name) override;
+  std::vector<std::pair<std::string, Variant>> StateFields() const override;
+
+ private:
+  std::vector<TDataSet*> AllDataSets();
+  void BuildRecordSets();
+  void BuildGrid();
+  void BuildControls();
+  void UpdateDeleteButton();
+  void CopyGroupedLines();
+};
+
+}  // namespace rg

@@ -1,0 +1,119 @@
+// The automatic generation of the day's withdrawal, in one request to the server.
+#include "host/HostLibrary.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+#include "server/Answers.h"
+#include "server/RetGeralClient.h"
+#include "withdrawal/RetGeral.h"
+
+namespace rg {
+namespace {
+
+// Keeps a set's display updates suspended for a scope, released on every path.
+class ControlsDisabled {
+ public:
+  explicit ControlsDisabled(TDataSet& set) : set_(set) { set_.DisableControls(); }
+  ~ControlsDisabled() { set_.EnableControls(); }
+  ControlsDisabled(const ControlsDisabled&) = delete;
+  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+ private:
+  TDataSet& set_;
+};
+
+std::string QuotedStr(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
+void TfrmRetGeral::sbtAutomaticoClick() {
+  ControlsDisabled suspended(cdsRetGeralAgrup);
+  std::string services;
+  Vd_RetiradaGeral();
+
+  ActiveShowAvi(Host().MainForm, 1);
+  try {
+    cdsRetGeral.SetFiltered(false);
+    if (boRateioManual) {
+      if (cdsServIrreg.Active())
+        cdsServIrreg.EmptyDataSet();
+      else
+        cdsServIrreg.CreateDataSet();
+      for (cdsRetGeralAgrup.First(); !cdsRetGeralAgrup.Eof(); cdsRetGeralAgrup.Next()) {
+        if (cdsRetGeralAgrup.FieldByName("QTRETIRADA").AsFloat() != 0) continue;
+        cdsRateioGeral.SetFiltered(false);
+        cdsRateioGeral.SetFilter("CDPRODUTO = " +
+                                 QuotedStr(cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString()) +
+                                 " AND " + "QTRETIRADA = " + QuotedStr("0"));
+        cdsRateioGeral.SetFiltered(true);
+        while (!cdsRateioGeral.IsEmpty()) {
+          cdsRateioGeral.First();
+          cdsRateioGeral.Delete();
+        }
+      }
+      const Variant answer = CheckResultServ(
+          srv::Ins_Reti_Rat(netRetGeral, cdsRateioGeral.Data(), FiliProc(), Operador(), stIdLista,
+                            medCdFilial.Text, depDataInic.GetDate()),
+          true, 0);
+      srv::ExpectPacket(answer, "Ins_Reti_Rat");
+      cdsServIrreg.SetData(answer);
+      if (cdsServIrreg.IsEmpty()) {
+        DeactiveShowAvi();
+        cdsRetGeral.MergeChangeLog();
+        ShowInfo(msgPadrao.Msg("RetGerSuc"));
+      } else {
+        for (; !cdsServIrreg.Eof(); cdsServIrreg.Next())
+          services += "\r" + cdsServIrreg.FieldByName("CDSERVFILI").AsString();
+        DeactiveShowAvi();
+        cdsRetGeral.MergeChangeLog();
+        ShowInfo(Format(msgPadrao.Msg("Serv_N_est"), {services}));
+      }
+    } else {
+      CheckResultServ(srv::Ins_Reti(netRetGeral, cdsRetGeral.Data(), FiliProc(), Operador(),
+                                    stIdLista, medCdFilial.Text, depDataInic.GetDate()),
+                      true, 0);
+      DeactiveShowAvi();
+      cdsRetGeral.MergeChangeLog();
+      ShowInfo(msgPadrao.Msg("RetGerSuc"));
+    }
+  } catch (...) {
+    DeactiveShowAvi();
+    throw;
+  }
+  Close();
+}
+
+void TfrmRetGeral::Vd_RetiradaGeral() {
+  double consumed = 0;
+  for (cdsRetGeralAgrup.First(); !cdsRetGeralAgrup.Eof(); cdsRetGeralAgrup.Next())
+    consumed += cdsRetGeralAgrup.FieldByName("QTRETIRADA").AsFloat();
+  if (!(RoundDec(consumed, 5) > 0)) MensErro(msgPadrao.Msg("NConsGer"), true);
+
+  const Variant answer = CheckResultServ(
+      srv::Vd_RetGeral(netRetGeral, stCdFilial, stIdLista, dtRetirada, vrParam6, boRateioManual),
+      true, 0);
+  if (VarIsStr(answer)) throw Exception(answer.ToString());
+  srv::ExpectArray(answer, 2, "Vd_RetGeral");
+  const std::string key = answer[1].ToString();
+  if (EmptyString(key)) return;
+
+  if (key == "SERV_RET") {
+    srv::ExpectPacketElement(answer, 0, "Vd_RetGeral");
+    cdsVdRetDia.SetData(answer[0]);
+    std::string services;
+    for (cdsVdRetDia.First(); !cdsVdRetDia.Eof(); cdsVdRetDia.Next())
+      services += "\r" + cdsVdRetDia.FieldByName("CDSERVFILI").AsString() + " " +
+                  cdsVdRetDia.FieldByName("NMSERVICO").AsString();
+    ShowInfo(Format(msgPadrao.Msg("SERV_RET"), {DateTimeToStr(dtRetirada), services}));
+    Abort();
+  }
+  MensErro(msgPadrao.Msg(key), true);
+}
+
+}  // namespace rg

@@ -1,0 +1,32 @@
+// Which buttons and menu items screen PLA08000 offers in each state of its grid lines.
+#include "withdrawal/RetGeral.h"
+
+namespace rg {
+
+void TfrmRetGeral::dtsPadraoStateChange() {
+  TfrmPadraoSortGrid::dtsPadraoStateChange();
+  const TDataSetState state = cdsRetGeralAgrup.State();
+  const bool editing = state == TDataSetState::Edit || state == TDataSetState::Insert;
+  const bool browsingLines = !editing && !cdsRetGeralAgrup.IsEmpty();
+
+  sbtIncluir.Enabled = !editing && boRateioManual;
+  sbtAlterar.Enabled = browsingLines;
+  sbtProcurar.Enabled = browsingLines;
+  sbtVerificar.Enabled = !editing;
+  sbtConfirmar.Enabled = editing;
+  sbtCancelar.Enabled = editing;
+  sbtAutomatico.Enabled = sbtAlterar.Enabled;
+  sbtImprimir.Enabled = false;
+  mnuListagem.Enabled = false;
+  mnuConfigImpressora.Enabled = false;
+
+  mnuIncluir.Enabled = sbtIncluir.Enabled;
+  mnuAlterar.Enabled = sbtAlterar.Enabled;
+  mnuProcurar.Enabled = sbtProcurar.Enabled;
+  mnuVerificar.Enabled = sbtVerificar.Enabled;
+  mnuConfirmar.Enabled = sbtConfirmar.Enabled;
+  mnuCancelar.Enabled = sbtCancelar.Enabled;
+  mnuAutomatico.Enabled = sbtAutomatico.Enabled;
+}
+
+}  // namespace rg

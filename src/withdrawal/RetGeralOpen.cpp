@@ -1,0 +1,123 @@
+// Opening screen PLA08000: the initial load, the refresh, and the delete button rule.
+#include "host/GridFunctions.h"
+#include "host/HostLibrary.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+#include "server/Answers.h"
+#include "server/RetGeralClient.h"
+#include "withdrawal/Cli_pla08000.h"
+#include "withdrawal/RetGeral.h"
+
+namespace rg {
+namespace {
+
+// Status keys that mean the planning parameters are incomplete: nothing is loaded.
+constexpr const char* kAbandoningKeys[] = {"TP_CONSFIXO", "PRATO_CONSFIXO", "TP_CONSPER",
+                                           "PRATO_CONSPER"};
+constexpr const char* kNoDefaultType = "TIPORETI_NCAD";
+
+// An open set is emptied and a closed one created from its layout before a packet is
+// loaded into it.
+void EmptyOrCreate(TDataSet& set) {
+  if (set.Active())
+    set.EmptyDataSet();
+  else
+    set.CreateDataSet();
+}
+
+}  // namespace
+
+void TfrmRetGeral::FormActivate() {
+  HostUi().Repaint(*this);
+  if (Cli_pla08000::boIdCriado) return;
+
+  Variant answer;
+  {
+    BusyScope busy(Host().MainForm, 1);
+    answer = CheckResultServ(
+        srv::MontaPrevReti(netRetGeral, stCdFilial, stIdLista, dtRetirada, Operador(), vrParam8,
+                           stParam4, FiliProc(), stIdConsPlan, stParam3, boParam9, boParam11,
+                           boParam12),
+        true, 0);
+    if (VarIsStr(answer)) throw Exception(answer.ToString());
+  }
+  srv::ExpectArray(answer, 6, "MontaPrevReti");
+  const std::string status = answer[2].ToString();
+  for (const char* key : kAbandoningKeys)
+    if (status == key) MensErro(msgPadrao.Msg(key), true);
+  if (status.size() > 10) MensErro(msgPadrao.Msg(status), false);
+
+  const bool loadsParameters = status != kNoDefaultType;
+  for (size_t element : {0, 1, 3, 5}) srv::ExpectPacketElement(answer, element, "MontaPrevReti");
+  if (loadsParameters) srv::ExpectPacketElement(answer, 4, "MontaPrevReti");
+  cdsRetGeral.SetData(answer[0]);
+  cdsRetGeralAgrup.SetData(answer[1]);
+  CopyGroupedLines();
+  cdsTipoReti.SetData(answer[3]);
+  if (loadsParameters) cdsParametro.SetData(answer[4]);
+
+  EmptyOrCreate(cdsRateioGeral);
+  cdsRateioGeral.SetData(answer[5]);
+
+  medCdFilial.Text = stCdFilial;
+  edtNmFilial.Text = ValidaFilial(medCdFilial.Text, Operador(), false);
+  depDataInic.SetDate(dtRetirada);
+  cdsRetGeralAgrup.FieldByName("CDARVPROD").EditMask = DBPict(0);
+  qryPesqProduto.FieldByName("CDARVPROD").EditMask = DBPict(0);
+
+  cdsParamEstoque.SetData(srv::GetParamEstoque(netEstoque, medCdFilial.Text));
+  UpdateDeleteButton();
+  boUsaLocalizacao = false;
+  boUsaLocalizacao =
+      CheckResultServ(srv::UsaLocalizacao(netRetGeral, medCdFilial.Text), true, 0).ToBool();
+  cdsParamPlaneja.SetData(
+      CheckResultServ(srv::GetParamPlaneja(netRetGeral, medCdFilial.Text), true, 0));
+
+  const bool byDefaultBranch = !EmptyString(cdsParamPlaneja.FieldByName("CDFILIPADRAO").AsString());
+  const char* flag = byDefaultBranch ? "IDEXIBESALDOESTPADR" : "IDEXIBESALDOESTRETI";
+  if (cdsParamPlaneja.FieldByName(flag).AsString() == "S")
+    dbgPadrao.Columns()[IndiceCol(dbgPadrao, "VRSALDOEST")].SetVisible(true);
+
+  Cli_pla08000::boIdCriado = true;
+}
+
+bool TfrmRetGeral::Vd_PratoPratoGeral() {
+  EmptyOrCreate(cdsVdPratoPratoGeral);
+  const std::string product = cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString();
+  cdsVdPratoPratoGeral.SetData(srv::Vd_PratoPratoGeral(netRetGeral, stCdFilial, product, dtRetirada));
+  return StrToInt(cdsVdPratoPratoGeral.FieldByName("QTIDBLOQALTPRA").AsString()) <= 0;
+}
+
+void TfrmRetGeral::UpdateDeleteButton() {
+  const TDataSetState state = cdsRetGeralAgrup.State();
+  sbtExcluir.Enabled = state != TDataSetState::Edit && state != TDataSetState::Insert &&
+                       !cdsRetGeralAgrup.IsEmpty() && boRateioManual && Vd_PratoPratoGeral();
+  mnuExcluir.Enabled = sbtExcluir.Enabled;
+}
+
+void TfrmRetGeral::CopyGroupedLines() { cdsRetGeralAgrupAux.SetData(cdsRetGeralAgrup.Data()); }
+
+void TfrmRetGeral::sbtVerificarClick() {
+  cdsRateioGeral.Close();
+  Atualiza_Grid();
+}
+
+void TfrmRetGeral::Atualiza_Grid() {
+  BusyScope busy(Host().MainForm, 1);
+  const Variant answer = CheckResultServ(
+      srv::GetRetGeral(netRetGeral, stCdFilial, stIdConsPlan, stIdLista, dtRetirada, stParam3,
+                       boParam9),
+      true, 0);
+  for (size_t element : {0, 1, 2}) srv::ExpectPacketElement(answer, element, "GetRetGeral");
+  cdsRetGeral.SetData(answer[0]);
+  cdsRetGeralAgrup.SetData(answer[1]);
+  CopyGroupedLines();
+  EmptyOrCreate(cdsRateioGeral);
+  cdsRateioGeral.SetData(answer[2]);
+}
+
+void TfrmRetGeral::cdsRetGeralAgrupAfterOpen(TDataSet&) { CopyGroupedLines(); }
+
+void TfrmRetGeral::cdsRetGeralAgrupAfterScroll(TDataSet&) { UpdateDeleteButton(); }
+
+}  // namespace rg
