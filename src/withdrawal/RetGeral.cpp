@@ -13,7 +13,7 @@ namespace rg {
 
 TfrmRetGeral::TfrmRetGeral()
     : TfrmPadraoSortGrid("frmRetGeral"),
-      mnuAutomatico(this, "mnuAutomatico", "R&etirada Automática", "Manutenção",
+      mnuAutomatico(this, "mnuAutomatico", "R&etirada Automática", kMaintenanceMenu,
                     ShortCut('A', {.ctrl = true})) {
   Caption = "Retirada Geral";
   lblCodTela.Caption = "PLA08000";

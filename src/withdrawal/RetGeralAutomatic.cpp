@@ -1,5 +1,6 @@
 // The automatic generation of the day's withdrawal, in one request to the server.
 #include "host/HostLibrary.h"
+#include "host/Session.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "server/Answers.h"

@@ -1,6 +1,7 @@
 // Opening screen PLA08000: the initial load, the refresh, and the delete button rule.
 #include "host/GridFunctions.h"
 #include "host/HostLibrary.h"
+#include "host/Session.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "server/Answers.h"
