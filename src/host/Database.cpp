@@ -1,11 +1,15 @@
 #include "host/Database.h"
 
+#include "platform/Text.h"
+
 namespace rg {
 namespace {
 Database* defaultDatabase = nullptr;
 }  // namespace
 
-Transaction::Transaction(Database& database) : database_(database) { database_.Begin(); }
+Transaction::Transaction(Database& database) : database_(database) {
+  database_.Begin();
+}
 
 Transaction::~Transaction() {
   if (done_) return;
@@ -21,7 +25,17 @@ void Transaction::Commit() {
   done_ = true;
 }
 
-void SetDefaultDatabase(Database* database) { defaultDatabase = database; }
-Database* DefaultDatabase() { return defaultDatabase; }
+std::string DatabaseErrorText(const std::string& message, const std::string& sql) {
+  std::string text = Trim(message);
+  std::string line = SqlFirstLine(sql);
+  return line.empty() ? text : text + "; statement: " + line;
+}
+
+void SetDefaultDatabase(Database* database) {
+  defaultDatabase = database;
+}
+Database* DefaultDatabase() {
+  return defaultDatabase;
+}
 
 }  // namespace rg

@@ -54,6 +54,9 @@ class Transaction {
   bool done_ = false;
 };
 
+// "no such table: X; statement: SELECT ...": the message every back end raises.
+std::string DatabaseErrorText(const std::string& message, const std::string& sql);
+
 // The connection the host's queries use when they name none. Not owned.
 void SetDefaultDatabase(Database* database);
 Database* DefaultDatabase();

@@ -29,7 +29,9 @@ Variant CheckResultServ(const Variant& answer, bool /*showError*/, int /*flags*/
 }
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 }  // namespace
 
 std::string Ajusta(std::string_view code, int width) {
@@ -40,10 +42,16 @@ std::string Ajusta(std::string_view code, int width) {
   return std::string(static_cast<size_t>(width) - size, '0') + std::string(code);
 }
 
-bool EmptyString(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlank); }
+bool EmptyString(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), IsBlank);
+}
 
-std::string FiliProc() { return Host().FiliProc; }
-std::string Operador() { return Host().Operador; }
+std::string FiliProc() {
+  return Host().FiliProc;
+}
+std::string Operador() {
+  return Host().Operador;
+}
 
 TDateTime DataProc(const std::string& branch) {
   const HostSession& host = Host();
@@ -51,8 +59,12 @@ TDateTime DataProc(const std::string& branch) {
   return own != host.DataProcByBranch.end() ? own->second : host.DataProc;
 }
 
-std::string WebURL() { return Host().WebURL; }
-int WebPort() { return Host().WebPort; }
+std::string WebURL() {
+  return Host().WebURL;
+}
+int WebPort() {
+  return Host().WebPort;
+}
 
 // The third argument asks the host to complain about an unknown branch; the screens
 // pass false and show the empty name instead, which is all this host does.
@@ -70,7 +82,9 @@ TCodePicture DBPictObj(int kind) {
   throw Exception("Unknown code picture kind " + std::to_string(kind));
 }
 
-std::string DBPict(int kind) { return DBPictObj(kind).Mask(); }
+std::string DBPict(int kind) {
+  return DBPictObj(kind).Mask();
+}
 
 void ActiveShowAvi(TForm* /*owner*/, int /*kind*/, const std::string& text) {
   HostUi().BusyOn(text);
@@ -96,7 +110,9 @@ BusyScope::~BusyScope() {
   }
 }
 
-void SetAppCursor(TCursor cursor) { HostUi().SetCursor(cursor); }
+void SetAppCursor(TCursor cursor) {
+  HostUi().SetCursor(cursor);
+}
 
 bool Pesquisar(TDataSource& source, const std::string& titleAndEmpty, bool /*multiSelect*/,
                bool /*showEmptyMessage*/) {
@@ -104,17 +120,18 @@ bool Pesquisar(TDataSource& source, const std::string& titleAndEmpty, bool /*mul
   if (rows == nullptr) throw Exception("The pick list's data source has no record set");
   const size_t bar = titleAndEmpty.find('|');
   const std::string title = titleAndEmpty.substr(0, bar);
-  const std::string empty = bar == std::string::npos ? std::string() : titleAndEmpty.substr(bar + 1);
+  const std::string empty =
+      bar == std::string::npos ? std::string() : titleAndEmpty.substr(bar + 1);
   const std::optional<int> picked = HostUi().PickList(title, empty, *rows);
   if (!picked) return false;
   rows->SetRecNo(*picked);
   return true;
 }
 
-void DescEstoqProdCli(TNetConnection& stock, TNetConnection& productInfo,
-                      const std::string& branch, TDataSet& record,
-                      const std::array<bool, 10>& flags, const std::array<std::string, 5>& texts,
-                      TDateTime firstDate, TDateTime secondDate) {
+void DescEstoqProdCli(TNetConnection& stock, TNetConnection& productInfo, const std::string& branch,
+                      TDataSet& record, const std::array<bool, 10>& flags,
+                      const std::array<std::string, 5>& texts, TDateTime firstDate,
+                      TDateTime secondDate) {
   StockLocationRequest request;
   request.stock = &stock;
   request.productInfo = &productInfo;

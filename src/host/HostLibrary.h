@@ -90,9 +90,9 @@ bool Pesquisar(TDataSource& source, const std::string& titleAndEmpty, bool multi
 // The modal chooser of stock place and lot over `record` (layout of cdsAuxLocalizacao,
 // in edit state): on a choice the record stays in edit with the place and lot filled,
 // on cancel it is back in browse.
-void DescEstoqProdCli(TNetConnection& stock, TNetConnection& productInfo,
-                      const std::string& branch, TDataSet& record,
-                      const std::array<bool, 10>& flags, const std::array<std::string, 5>& texts,
-                      TDateTime firstDate, TDateTime secondDate);
+void DescEstoqProdCli(TNetConnection& stock, TNetConnection& productInfo, const std::string& branch,
+                      TDataSet& record, const std::array<bool, 10>& flags,
+                      const std::array<std::string, 5>& texts, TDateTime firstDate,
+                      TDateTime secondDate);
 
 }  // namespace rg

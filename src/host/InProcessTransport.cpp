@@ -4,9 +4,13 @@
 
 namespace rg {
 
-void InProcessTransport::Connect(const std::string&, int) { connected_ = true; }
+void InProcessTransport::Connect(const std::string&, int) {
+  connected_ = true;
+}
 
-void InProcessTransport::Disconnect() { connected_ = false; }
+void InProcessTransport::Disconnect() {
+  connected_ = false;
+}
 
 RemoteReply InProcessTransport::Call(const std::string& serverName, const std::string& method,
                                      const std::vector<RemoteArg>& args) {

@@ -34,7 +34,9 @@ Variant ConvertForCall(const std::string& method, int position, Convert&& conver
 
 }  // namespace
 
-void SetTransportFactory(TransportFactory factory) { InstalledFactory() = std::move(factory); }
+void SetTransportFactory(TransportFactory factory) {
+  InstalledFactory() = std::move(factory);
+}
 
 Variant RefArg::Current() const {
   return std::visit([](auto* target) { return Variant(*target); }, target_);
@@ -64,7 +66,9 @@ void RefArg::Assign(const Variant& value) const {
   std::visit(store, target_);
 }
 
-Variant CallArg::Value() const { return IsRef() ? Ref().Current() : std::get<Variant>(arg_); }
+Variant CallArg::Value() const {
+  return IsRef() ? Ref().Current() : std::get<Variant>(arg_);
+}
 
 Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& args) {
   TNetConnection& c = connection_;
@@ -83,14 +87,13 @@ Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& 
   std::vector<std::pair<const RefArg*, Variant>> pending;
   pending.reserve(reply.refs.size());
   for (const auto& [position, value] : reply.refs) {
-    if (position < 1 || position > static_cast<int>(args.size()) ||
-        !args[position - 1].IsRef()) {
+    if (position < 1 || position > static_cast<int>(args.size()) || !args[position - 1].IsRef()) {
       throw ETransportError("The answer to " + method + " writes argument " +
                             std::to_string(position) + ", which is not a by-reference argument");
     }
     const RefArg& ref = args[position - 1].Ref();
-    pending.emplace_back(&ref, ConvertForCall(method, position,
-                                              [&ref, &value] { return ref.Converted(value); }));
+    pending.emplace_back(
+        &ref, ConvertForCall(method, position, [&ref, &value] { return ref.Converted(value); }));
   }
   for (const auto& [ref, value] : pending) ref->Assign(value);
   return std::move(reply.result);

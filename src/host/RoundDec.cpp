@@ -17,8 +17,8 @@ struct Decimal {
 
 Decimal ShortestDecimal(double magnitude) {
   char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, magnitude,
-                                       std::chars_format::scientific);
+  const auto [end, ec] =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
   (void)ec;  // 64 characters hold any double
   const std::string_view s(text, static_cast<size_t>(end - text));
   const size_t e = s.find('e');

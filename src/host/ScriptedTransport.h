@@ -9,8 +9,7 @@ namespace rg {
 
 class ScriptedTransport : public Transport {
  public:
-  using Script = std::function<RemoteReply(const std::string& serverName,
-                                           const std::string& method,
+  using Script = std::function<RemoteReply(const std::string& serverName, const std::string& method,
                                            const std::vector<RemoteArg>& args)>;
   // Runs on Connect; may raise ETransportError to play a server that cannot be reached.
   using ConnectHook = std::function<void(const std::string& host, int port)>;

@@ -11,7 +11,9 @@ namespace {
 bool IsNameStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+bool IsNameChar(char c) {
+  return IsNameStart(c) || (c >= '0' && c <= '9');
+}
 
 // Past a literal or identifier opened at `i` by `quote`; a doubled quote stays inside.
 size_t SkipQuoted(std::string_view sql, size_t i, char quote) {

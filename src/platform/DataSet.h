@@ -101,6 +101,8 @@ class DataSetObserver {
   virtual void Scrolled(TDataSet&) {}
   // A value of the current record changed; `field` is null for the whole record.
   virtual void RecordChanged(TDataSet&, TField*) {}
+  // The set is being destroyed; it forgets its observers right after this.
+  virtual void DataSetDestroying(TDataSet&) {}
 };
 
 struct LocateOptions {
@@ -153,8 +155,13 @@ class TDataSet {
   void MoveBy(int distance);
   bool Bof() const;
   bool Eof() const;
+  // Moves run CheckBrowseMode first, then BeforeScroll, the move and AfterScroll (also
+  // when the cursor cannot move further). Next on the last record sets Eof and stays.
+  // A record being inserted is part of the view at its insert position until it is
+  // posted (then it moves to its place in the order) or cancelled (then it vanishes),
+  // so RecNo and RecordCount count it.
   int RecNo() const;  // 1-based position in the view, 0 when empty
-  void SetRecNo(int recNo);
+  void SetRecNo(int recNo);  // clamped to the view
   int RecordCount() const;  // records in the view
   bool IsEmpty() const;
   Bookmark GetBookmark() const;
@@ -183,8 +190,10 @@ class TDataSet {
   const std::string& IndexFieldNames() const;
   void SetIndexFieldNames(std::string_view fields);
 
-  // `keyValues` is one value for one field or a variant array for several. Searches the
-  // current view; on a match moves there (a scroll) and answers true.
+  // `keyValues` is one value for one field or a variant array for several, each read as
+  // its field's type. Searches the current view; on a match moves there (a scroll) and
+  // answers true; otherwise answers false with the cursor where it was (BeforeScroll
+  // has run, AfterScroll does not).
   bool Locate(std::string_view keyFields, const Variant& keyValues, LocateOptions options = {});
 
   // Change log.
@@ -214,14 +223,36 @@ class TDataSet {
   Event BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel;
   Event BeforeDelete, AfterDelete, BeforeScroll, AfterScroll, BeforeRefresh, AfterRefresh;
 
-  // For TField: values of the current record.
+  // For TField: values of the current record (or of the row a DisplayRowScope shows).
+  // The write stores a value already converted to the field's type, then runs the
+  // field's OnChange and tells the observers.
   const Variant& CurrentValue(int fieldIndex) const;
   void WriteCurrentValue(int fieldIndex, Variant value);
 
- private:
+  // The inside, known only to the files that implement the set.
   struct Impl;
+
+ private:
+  friend class DisplayRowScope;
   std::string name_;
   std::unique_ptr<Impl> impl_;
+};
+
+// While one lives, every field of the set reads the values of the row at `recNo` of the
+// view (1-based) instead of the current record, without moving the cursor or running
+// any event: a grid draws each row through the screen's drawing handler this way. The
+// row being edited or inserted shows its unposted values; writes raise EDatabaseError.
+// Scopes nest; each restores the row shown before it.
+class DisplayRowScope {
+ public:
+  DisplayRowScope(TDataSet& set, int recNo);
+  ~DisplayRowScope();
+  DisplayRowScope(const DisplayRowScope&) = delete;
+  DisplayRowScope& operator=(const DisplayRowScope&) = delete;
+
+ private:
+  TDataSet& set_;
+  int64_t previous_;
 };
 
 // The platform's client data set: the record set above, under the name the screens use.
@@ -254,6 +285,7 @@ class TDataSource : public DataSetObserver {
   void DataSetChanged(TDataSet& set) override;
   void Scrolled(TDataSet& set) override;
   void RecordChanged(TDataSet& set, TField* field) override;
+  void DataSetDestroying(TDataSet& set) override;
 
  private:
   std::string name_;

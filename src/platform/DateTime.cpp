@@ -9,6 +9,8 @@ namespace {
 
 constexpr long kDaysFrom1970To1899_12_30 = -25569;
 constexpr double kMillisPerDay = 86400000.0;
+constexpr double kFirstDay = -693593.0;  // 0001-01-01
+constexpr double kLastDay = 2958465.0;   // 9999-12-31
 
 // Howard Hinnant's civil-date algorithms, counting days from 1970-01-01.
 long DaysFromCivil(int y, int m, int d) {
@@ -63,13 +65,18 @@ TDateTime EncodeDateTime(const DateParts& p) {
 }
 
 DateParts DecodeDateTime(TDateTime value) {
+  // Outside years 1 to 9999 the day number no longer fits the calendar (or a long).
+  if (!(value.value > kFirstDay - 1 && value.value < kLastDay + 1))
+    throw EConvertError("Invalid date-time value: it lies outside the years 1 to 9999");
   DateParts p;
   const double whole = std::trunc(value.value);
   long long ms = std::llround(std::fabs(value.value - whole) * kMillisPerDay);
   long day = static_cast<long>(whole);
   if (ms >= static_cast<long long>(kMillisPerDay)) {  // rounded up to the next midnight
+    // The fraction counts forward in time on either side of day zero, so the next
+    // midnight is always the following calendar day.
     ms = 0;
-    day += value.value >= 0 ? 1 : -1;
+    ++day;
   }
   CivilFromDays(day + kDaysFrom1970To1899_12_30, p.year, p.month, p.day);
   p.millisecond = static_cast<int>(ms % 1000);

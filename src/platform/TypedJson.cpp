@@ -51,7 +51,10 @@ FieldDef DecodeField(const json& j, const std::string& path) {
   } catch (const EConvertError& e) {
     Fail(path + ".type", e.what());
   }
-  if (auto size = j.find("size"); size != j.end()) {
+  // Only the text types carry a size; the encoder writes none for the others, so a
+  // size read for them would not survive a round trip.
+  auto size = j.find("size");
+  if (size != j.end() && (def.type == FieldType::String || def.type == FieldType::FixedString)) {
     if (!size->is_number_integer() || size->get<int64_t>() < 0 || size->get<int64_t>() > 1 << 20)
       Fail(path + ".size", "the size must be a whole number from 0 to 1048576");
     def.size = size->get<int>();
@@ -97,7 +100,13 @@ Variant Decode(const json& j, const std::string& path, int depth) {
       if (u > static_cast<uint64_t>(INT64_MAX)) return Variant(static_cast<double>(u));
       return Variant(static_cast<int64_t>(u));
     }
-    case json::value_t::number_float: return Variant(j.get<double>());
+    case json::value_t::number_float: {
+      // The parser refuses numbers beyond the double range, but JSON built in code
+      // can hold an infinity, which the encoder would then refuse.
+      const double d = j.get<double>();
+      if (!std::isfinite(d)) Fail(path, "the number is out of range");
+      return Variant(d);
+    }
     case json::value_t::string: return Variant(j.get<std::string>());
     case json::value_t::array: {
       VariantArray items;
@@ -151,7 +160,14 @@ json ToTypedJson(const Variant& v) {
 
 Variant FromTypedJson(const json& j, const std::string& path) { return Decode(j, path, 0); }
 
-std::string EncodeTypedJson(const Variant& value) { return ToTypedJson(value).dump(); }
+std::string EncodeTypedJson(const Variant& value) {
+  try {
+    return ToTypedJson(value).dump();
+  } catch (const json::type_error&) {
+    // The only type error dump raises is a text that is not UTF-8.
+    throw EJsonError("A text that is not valid UTF-8 has no JSON form");
+  }
+}
 
 Variant DecodeTypedJson(std::string_view text) {
   json j = json::parse(text, nullptr, false);

@@ -57,6 +57,9 @@ class Variant {
   const VariantArray& AsArray() const;
   const DataPacket& AsPacket() const;
   const std::string& FaultText() const;
+  // The stored text or double without a copy, or null when the value is another kind.
+  const std::string* StringIf() const { return std::get_if<std::string>(&value_); }
+  const double* DoubleIf() const { return std::get_if<double>(&value_); }
 
   // Non-throwing forms.
   std::optional<double> TryToDouble() const;

@@ -9,15 +9,21 @@ namespace Cli_pla08000 {
 
 rg::TfrmRetGeral* frmRetGeral = nullptr;
 bool boIdCriado = false;
-std::string stVariosLotes;
+// Constant-initialised, so the package's start-up may run before this file's dynamic
+// initialisers.
+constinit std::string stVariosLotes;
 
 namespace {
 // The application owns the instances: the one in use stays alive until a later launch
 // replaces it or the package is unloaded, so a closed screen is never shown again but
-// its stock connections live as long as it does.
-std::unique_ptr<rg::TfrmRetGeral>& OwnedInstance() {
-  static std::unique_ptr<rg::TfrmRetGeral> instance;
-  return instance;
+// its stock connections live as long as it does. A plain pointer, because the package's
+// shutdown may run after this file's static destructors would have.
+constinit rg::TfrmRetGeral* ownedInstance = nullptr;
+
+void ReplaceInstance(std::unique_ptr<rg::TfrmRetGeral> instance) {
+  delete ownedInstance;
+  ownedInstance = instance.release();
+  frmRetGeral = ownedInstance;
 }
 }  // namespace
 
@@ -25,8 +31,7 @@ void CriaRetGeral(const rg::Variant& launch) {
   rg::SetAppCursor(rg::TCursor::Wait);
   try {
     if (!boIdCriado) {
-      OwnedInstance() = rg::TfrmRetGeral::Create();
-      frmRetGeral = OwnedInstance().get();
+      ReplaceInstance(rg::TfrmRetGeral::New());
       boIdCriado = false;
     }
     frmRetGeral->StoreLaunchValues(launch);
@@ -48,8 +53,7 @@ void UnitStartup() {
 
 void UnitShutdown() {
   stVariosLotes.clear();
-  frmRetGeral = nullptr;
-  OwnedInstance().reset();
+  ReplaceInstance(nullptr);
 }
 
 }  // namespace Cli_pla08000

@@ -35,7 +35,7 @@ TfrmRetGeral::TfrmRetGeral()
   netEstoque.BeforeConnect = [this](TNetConnection& n) { netEstoqueBeforeConnect(n); };
 }
 
-std::unique_ptr<TfrmRetGeral> TfrmRetGeral::Create() { return CreateForm<TfrmRetGeral>(); }
+std::unique_ptr<TfrmRetGeral> TfrmRetGeral::New() { return CreateForm<TfrmRetGeral>(); }
 
 std::vector<TDataSet*> TfrmRetGeral::AllDataSets() {
   return {&cdsRetGeralAgrup,  &cdsRetGeralAgrupAux, &cdsRetGeral,     &cdsRateioGeral,

@@ -17,7 +17,7 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
  public:
   TfrmRetGeral();
   // A new instance, its FormCreate run (the connections are then open).
-  static std::unique_ptr<TfrmRetGeral> Create();
+  static std::unique_ptr<TfrmRetGeral> New();
 
   // The 13 launch values, converted as they arrive (element order 0 to 12).
   void StoreLaunchValues(const Variant& launch);

@@ -1,0 +1,40 @@
+#pragma once
+// The application server's table of remote methods: modules by server name
+// ("PLA08000.rdmRetGeral"), methods by name, both matched without regard to letter case
+// as late-bound calls on the desktop platform are.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/RpcHandler.h"
+
+namespace rg {
+
+// A method sees the arguments by reference: what it leaves in a by-reference position
+// goes back to the caller. It answers the result, or raises rg::Exception to answer a
+// fault carrying the exception's message.
+using RpcMethod = std::function<Variant(std::vector<Variant>& args)>;
+
+class RpcRegistry : public RpcHandler {
+ public:
+  // A second registration of the same name replaces the first.
+  void Add(const std::string& serverName, const std::string& method, RpcMethod body);
+  bool Has(std::string_view serverName, std::string_view method) const;
+
+  RemoteReply Handle(const std::string& serverName, const std::string& method,
+                     const std::vector<RemoteArg>& args) override;
+
+ private:
+  struct NoCaseLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using Methods = std::map<std::string, RpcMethod, NoCaseLess>;
+  const RpcMethod* Find(std::string_view serverName, std::string_view method) const;
+
+  std::map<std::string, Methods, NoCaseLess> modules_;
+};
+
+}  // namespace rg

@@ -1,0 +1,122 @@
+#include "host/Forms.h"
+
+#include <algorithm>
+
+#include "host/Dispatcher.h"
+#include "host/Keys.h"
+#include "host/Session.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+namespace rg {
+
+TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {}
+
+// Members of a derived screen have unregistered by now; what is left are components
+// that outlive their form, which must not call back into it.
+TForm::~TForm() = default;
+
+void TForm::Create() {
+  if (created_) return;
+  created_ = true;
+  FormCreate();
+}
+
+int TForm::ShowModal() {
+  closed_ = false;
+  ModalResult = mrNone;
+  showing_ = true;
+  struct ShowingFlag {
+    bool& flag;
+    ~ShowingFlag() { flag = false; }
+  } showing{showing_};
+  FormShow();
+  HostUi().RunModal(*this);
+  return ModalResult;
+}
+
+void TForm::Close() {
+  TCloseAction action = TCloseAction::caHide;
+  FormClose(action);
+  if (action == TCloseAction::caNone) return;
+  closed_ = true;
+  lastCloseAction_ = action;
+  if (ModalResult == mrNone) ModalResult = mrCancel;
+}
+
+TComponent* TForm::FindComponent(std::string_view name) const {
+  for (TComponent* component : components_) {
+    if (SameText(component->Name(), name)) return component;
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> TForm::ComponentsOf() const {
+  std::vector<T*> found;
+  for (TComponent* component : components_) {
+    if (auto* typed = dynamic_cast<T*>(component)) found.push_back(typed);
+  }
+  return found;
+}
+
+std::vector<TClickControl*> TForm::ClickTargets() const {
+  std::vector<TClickControl*> targets;
+  for (TComponent* component : components_) {
+    if (dynamic_cast<TButtonFlat*>(component) || dynamic_cast<TMenuItem*>(component)) {
+      targets.push_back(static_cast<TClickControl*>(component));
+    }
+  }
+  std::sort(targets.begin(), targets.end(),
+            [](const TClickControl* a, const TClickControl* b) { return a->Name() < b->Name(); });
+  return targets;
+}
+
+std::vector<TButtonFlat*> TForm::Buttons() const {
+  return ComponentsOf<TButtonFlat>();
+}
+std::vector<TMenuItem*> TForm::MenuItems() const {
+  return ComponentsOf<TMenuItem>();
+}
+std::vector<TCustomEdit*> TForm::Edits() const {
+  return ComponentsOf<TCustomEdit>();
+}
+
+bool TForm::UserActivate() {
+  return RunUserAction([this] { FormActivate(); });
+}
+
+bool TForm::UserClose() {
+  return RunUserAction([this] { Close(); });
+}
+
+bool TForm::UserClick(std::string_view componentName) {
+  auto* target = dynamic_cast<TClickControl*>(FindComponent(componentName));
+  if (target == nullptr) {
+    throw Exception("No button or menu item '" + std::string(componentName) + "' on " +
+                    ScreenCode());
+  }
+  if (!target->Enabled || !target->Visible) return false;
+  return RunUserAction([target] { target->Click(); });
+}
+
+bool TForm::UserShortcut(std::string_view shortCutText) {
+  const std::optional<int> shortCut = TextToShortCut(shortCutText);
+  if (!shortCut) throw Exception("'" + std::string(shortCutText) + "' is not a shortcut");
+  for (TMenuItem* item : MenuItems()) {
+    if (item->ShortCut == *shortCut && item->Enabled && item->Visible) {
+      return RunUserAction([item] { item->Click(); });
+    }
+  }
+  return false;
+}
+
+void TForm::Register(TComponent* component) {
+  components_.push_back(component);
+}
+
+void TForm::Unregister(TComponent* component) {
+  std::erase(components_, component);
+}
+
+}  // namespace rg

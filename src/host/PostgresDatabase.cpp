@@ -1,0 +1,292 @@
+#include "host/PostgresDatabase.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/SqlDateTime.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+namespace rg {
+namespace {
+
+// Type OIDs of the built-in types, fixed by PostgreSQL's catalogue.
+enum TypeOid : unsigned {
+  kUnknown = 0,
+  kBool = 16,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kBpchar = 1042,
+  kVarchar = 1043,
+  kDate = 1082,
+  kTimestamp = 1114,
+  kTimestampTz = 1184,
+  kNumeric = 1700,
+};
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+FieldType TypeOf(unsigned oid) {
+  switch (oid) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+      return FieldType::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+      return FieldType::Float;
+    case kBool:
+      return FieldType::Boolean;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+      return FieldType::DateTime;
+    default:
+      return FieldType::String;
+  }
+}
+
+// varchar(n) and char(n) report n plus the four bytes of the length header.
+int SizeOf(const PGresult* result, int column) {
+  unsigned oid = PQftype(result, column);
+  int modifier = PQfmod(result, column);
+  return (oid == kVarchar || oid == kBpchar) && modifier > 4 ? modifier - 4 : 0;
+}
+
+// libpq's messages name the host and user; the password, should one echo, is masked.
+std::string MaskPassword(std::string message, const std::string& conninfo) {
+  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
+  if (!options) return message;
+  for (PQconninfoOption* o = options; o->keyword; ++o) {
+    if (std::string(o->keyword) != "password" || !o->val || !*o->val) continue;
+    std::string password = o->val;
+    for (size_t at; (at = message.find(password)) != std::string::npos;)
+      message.replace(at, password.size(), "***");
+  }
+  PQconninfoFree(options);
+  return message;
+}
+
+std::string ErrorMessage(const PGresult* result, PGconn* conn) {
+  const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  return primary ? primary : PQerrorMessage(conn);
+}
+
+// Parameter values in libpq's text form, kept alive for the call.
+class BoundParams {
+ public:
+  BoundParams(const std::vector<std::string>& names, const SqlParams& params) {
+    texts_.reserve(names.size());
+    for (const std::string& name : names) Add(name, RequireParam(params, name));
+    for (const std::optional<std::string>& text : texts_)
+      values_.push_back(text ? text->c_str() : nullptr);
+  }
+  int Count() const { return static_cast<int>(values_.size()); }
+  const unsigned* Types() const { return types_.data(); }
+  const char* const* Values() const { return values_.data(); }
+
+ private:
+  void Add(const std::string& name, const Variant& value) {
+    switch (value.Type()) {
+      case VarType::Null:
+        return Push(std::nullopt, kUnknown);
+      case VarType::Boolean:
+        return Push(value.ToBool() ? "true" : "false", kBool);
+      case VarType::Integer:
+        return Push(std::to_string(value.ToInt()), kInt8);
+      case VarType::Double:
+        return Push(DoubleText(value.ToDouble()), kFloat8);
+      // Untyped, so the statement decides: a text compared with a number column is read
+      // as a number, as the screens' text parameters expect.
+      case VarType::String:
+        return Push(value.ToString(), kUnknown);
+      case VarType::DateTime:
+        return Push(SqlDateTimeText(value.ToDateTime()), kTimestamp);
+      default:
+        throw EDatabaseError("Parameter '" + name + "' cannot take a value of type " +
+                             VarTypeName(value.Type()));
+    }
+  }
+  void Push(std::optional<std::string> text, unsigned type) {
+    texts_.push_back(std::move(text));
+    types_.push_back(type);
+  }
+  static std::string DoubleText(double value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, end);
+  }
+
+  std::vector<std::optional<std::string>> texts_;
+  std::vector<unsigned> types_;
+  std::vector<const char*> values_;
+};
+
+[[noreturn]] void NotA(const FieldDef& field, const char* what) {
+  throw EDatabaseError("Column '" + field.name + "' holds a value that is not a " + what);
+}
+
+Variant ReadValue(std::string_view text, const FieldDef& field) {
+  switch (field.type) {
+    case FieldType::Integer: {
+      int64_t value = 0;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (error != std::errc() || end != text.data() + text.size()) NotA(field, "whole number");
+      return value;
+    }
+    case FieldType::Float: {
+      double value = 0;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (error != std::errc() || end != text.data() + text.size()) NotA(field, "number");
+      return value;
+    }
+    case FieldType::Boolean:
+      return text == "t" || text == "true";
+    case FieldType::DateTime: {
+      std::optional<TDateTime> date = ParseSqlDateTime(text);
+      if (!date) NotA(field, "date");
+      return *date;
+    }
+    default:
+      return std::string(text);
+  }
+}
+
+DataPacket ToPacket(const PGresult* result) {
+  int columns = PQnfields(result), rows = PQntuples(result);
+  std::vector<FieldDef> defs;
+  for (int c = 0; c < columns; ++c) {
+    FieldType type = TypeOf(PQftype(result, c));
+    defs.push_back({PQfname(result, c), type, type == FieldType::String ? SizeOf(result, c) : 0});
+  }
+  DataPacket packet(defs);
+  packet.Reserve(static_cast<size_t>(rows));
+  for (int r = 0; r < rows; ++r) {
+    Row row;
+    row.reserve(defs.size());
+    for (int c = 0; c < columns; ++c) {
+      if (PQgetisnull(result, r, c)) {
+        row.emplace_back();
+        continue;
+      }
+      std::string_view text(PQgetvalue(result, r, c),
+                            static_cast<size_t>(PQgetlength(result, r, c)));
+      row.push_back(ReadValue(text, defs[c]));
+    }
+    packet.AddRow(std::move(row));
+  }
+  return packet;
+}
+
+bool Succeeded(const PGresult* result) {
+  ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
+Result Run(PGconn* conn, const std::string& sql, const SqlParams& params) {
+  PositionalSql positional = ToPositionalSql(sql);
+  BoundParams bound(positional.names, params);
+  Result result(PQexecParams(conn, positional.text.c_str(), bound.Count(), bound.Types(),
+                             bound.Values(), nullptr, nullptr, 0),
+                &PQclear);
+  if (!Succeeded(result.get()))
+    throw EDatabaseError(DatabaseErrorText(ErrorMessage(result.get(), conn), sql));
+  return result;
+}
+
+}  // namespace
+
+PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
+  // A malformed string would be echoed in part by libpq, password and all.
+  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
+  if (!options) throw EDatabaseError("Invalid PostgreSQL connection string");
+  PQconninfoFree(options);
+
+  conn_ = PQconnectdb(conninfo.c_str());
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw EDatabaseError("Cannot connect to PostgreSQL: " + Trim(MaskPassword(message, conninfo)));
+  }
+  // Notices ("already exists, skipping") are no errors and must not reach stderr.
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
+  PQsetClientEncoding(conn_, "UTF8");
+  // Dates must come back in the one text form the reader parses, whatever the server's
+  // default.
+  ExecuteScript("SET DateStyle TO ISO, YMD");
+}
+
+PostgresDatabase::~PostgresDatabase() {
+  Close();
+}
+
+bool PostgresDatabase::Connected() const {
+  return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
+}
+
+void PostgresDatabase::Close() {
+  PQfinish(conn_);
+  conn_ = nullptr;
+}
+
+pg_conn* PostgresDatabase::Handle() const {
+  if (!conn_) throw EDatabaseError("The database connection is closed");
+  return conn_;
+}
+
+DataPacket PostgresDatabase::Query(const std::string& sql, const SqlParams& params) {
+  Result result = Run(Handle(), sql, params);
+  return ToPacket(result.get());
+}
+
+int64_t PostgresDatabase::ExecuteCount(const std::string& sql, const SqlParams& params) {
+  Result result = Run(Handle(), sql, params);
+  const char* count = PQcmdTuples(result.get());
+  int64_t rows = 0;
+  std::from_chars(count, count + std::char_traits<char>::length(count), rows);
+  return rows;
+}
+
+void PostgresDatabase::ExecuteScript(const std::string& sql) {
+  PGconn* conn = Handle();
+  Result result(PQexec(conn, sql.c_str()), &PQclear);
+  if (!Succeeded(result.get()))
+    throw EDatabaseError(DatabaseErrorText(ErrorMessage(result.get(), conn), sql));
+}
+
+bool PostgresDatabase::InTransaction() const {
+  PGTransactionStatusType status = PQtransactionStatus(Handle());
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+void PostgresDatabase::Begin() {
+  if (InTransaction()) throw EDatabaseError("A transaction is already in progress");
+  ExecuteScript("BEGIN");
+}
+
+// COMMIT of a transaction that already failed silently rolls back; say so instead.
+void PostgresDatabase::Commit() {
+  if (!InTransaction()) throw EDatabaseError("No transaction is in progress");
+  if (PQtransactionStatus(Handle()) == PQTRANS_INERROR) {
+    ExecuteScript("ROLLBACK");
+    throw EDatabaseError("The transaction failed earlier and was rolled back");
+  }
+  ExecuteScript("COMMIT");
+}
+
+void PostgresDatabase::Rollback() {
+  if (!InTransaction()) throw EDatabaseError("No transaction is in progress");
+  ExecuteScript("ROLLBACK");
+}
+
+}  // namespace rg

@@ -1,0 +1,44 @@
+#pragma once
+// PostgreSQL through libpq. Parameters travel separately from the text (":NAME" becomes
+// "$n", one number per distinct name), so no value is ever spliced into SQL.
+#include <string>
+
+#include "host/Database.h"
+
+struct pg_conn;
+
+namespace rg {
+
+// Column types by type OID: int2/int4/int8 -> integer; float4/float8/numeric -> float;
+// bool -> Boolean; date/timestamp/timestamptz -> date-time; anything else -> text.
+// Texts go as untyped parameters so the server infers them from the statement; numbers,
+// Booleans and dates go typed. A name used twice is one parameter, so PostgreSQL must
+// be able to give both places the same type.
+class PostgresDatabase : public Database {
+ public:
+  // `conninfo` is a libpq connection string or URI. Raises EDatabaseError with libpq's
+  // message (any password in it masked) when the connection fails.
+  explicit PostgresDatabase(const std::string& conninfo);
+  ~PostgresDatabase() override;
+  PostgresDatabase(const PostgresDatabase&) = delete;
+  PostgresDatabase& operator=(const PostgresDatabase&) = delete;
+
+  std::string Dialect() const override { return "postgresql"; }
+  bool Connected() const override;
+  void Close() override;
+
+  DataPacket Query(const std::string& sql, const SqlParams& params = {}) override;
+  int64_t ExecuteCount(const std::string& sql, const SqlParams& params = {}) override;
+  void ExecuteScript(const std::string& sql) override;
+
+  void Begin() override;
+  void Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override;
+
+ private:
+  pg_conn* Handle() const;
+  pg_conn* conn_ = nullptr;
+};
+
+}  // namespace rg

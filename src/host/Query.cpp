@@ -1,0 +1,82 @@
+#include "host/Query.h"
+
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+namespace rg {
+namespace {
+
+QueryTrace& Trace() {
+  static QueryTrace trace;
+  return trace;
+}
+
+[[noreturn]] void RefuseChange(TDataSet&) {
+  throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
+void SetQueryTrace(QueryTrace trace) {
+  Trace() = std::move(trace);
+}
+
+// The refusals sit in the Before* events because the record set runs those on every
+// path into a change, including Edit on an empty set (which inserts).
+TADOIBQuery::TADOIBQuery(std::string name) : TDataSet(std::move(name)) {
+  BeforeEdit = RefuseChange;
+  BeforeInsert = RefuseChange;
+  BeforeDelete = RefuseChange;
+}
+
+void TADOIBQuery::SetParam(const std::string& name, const Variant& value) {
+  params_.insert_or_assign(name, value);
+}
+
+Variant TADOIBQuery::Param(const std::string& name) const {
+  auto it = params_.find(name);
+  return it == params_.end() ? Variant() : it->second;
+}
+
+std::string TADOIBQuery::SqlText(const std::string& dialect) const {
+  const std::vector<std::string>* lines = &SQL;
+  if (SameText(dialect, "oracle")) lines = &SQL_ORACLE;
+  if (SameText(dialect, "mssql")) lines = &SQL_MSSQL;
+  if (SameText(dialect, "interbase")) lines = &SQL_IB;
+  return JoinLines(lines->empty() ? SQL : *lines);
+}
+
+Database& TADOIBQuery::ResolveConnection() const {
+  Database* database = Connection ? Connection : DefaultDatabase();
+  if (!database) throw EDatabaseError("Query '" + Name() + "' has no database connection");
+  if (!database->Connected())
+    throw EDatabaseError("Query '" + Name() + "': the database connection is closed");
+  return *database;
+}
+
+// Runs again when already open: the screens close, set parameters and open, and a
+// forgotten Close should not leave the previous result on show.
+void TADOIBQuery::Open() {
+  Database& database = ResolveConnection();
+  std::string sql = SqlText(database.Dialect());
+  if (Trim(sql).empty()) throw EDatabaseError("Query '" + Name() + "' has no SQL text");
+  if (Trace()) Trace()(*this);
+  try {
+    SetData(Variant(database.Query(sql, params_)));
+  } catch (...) {
+    // The previous result must not stay on show as if it answered these parameters.
+    Close();
+    throw;
+  }
+}
+
+}  // namespace rg

@@ -1,0 +1,196 @@
+#include "host/RpcEnvelope.h"
+
+#include <charconv>
+
+#include "platform/TypedJsonValue.h"
+
+namespace rg {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Unreadable(const std::string& method, const std::string& why) {
+  throw ETransportError("The application server's answer to " + method + " is unreadable: " + why);
+}
+
+std::string IdOf(const json& request) {
+  auto id = request.find("id");
+  if (id == request.end() || !(id->is_number_integer() || id->is_string())) return "null";
+  return id->dump();
+}
+
+[[noreturn]] void Invalid(const std::string& idJson, const std::string& why) {
+  throw RpcRequestError(rpc_code::kInvalidRequest, idJson, "Invalid request: " + why);
+}
+
+// Splits "PLA08000.rdmRetGeral.MontaPrevReti" at its last full stop.
+void SplitMethod(const std::string& wire, RpcRequest& request) {
+  const size_t dot = wire.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == wire.size())
+    Invalid(request.idJson, "the method must read SERVER.CLASS.METHOD");
+  request.serverName = wire.substr(0, dot);
+  request.method = wire.substr(dot + 1);
+}
+
+void DecodeParams(const json& j, RpcRequest& request) {
+  auto params = j.find("params");
+  if (params == j.end()) return;
+  if (!params->is_array()) Invalid(request.idJson, "params must be an array");
+  request.args.reserve(params->size());
+  for (size_t i = 0; i < params->size(); ++i) {
+    try {
+      request.args.push_back({FromTypedJson((*params)[i], "$.params[" + std::to_string(i) + "]")});
+    } catch (const EJsonError& e) {
+      throw RpcRequestError(rpc_code::kInvalidParams, request.idJson, e.what());
+    }
+  }
+}
+
+void DecodeByRef(const json& j, RpcRequest& request) {
+  auto byref = j.find("byref");
+  if (byref == j.end()) return;
+  if (!byref->is_array()) Invalid(request.idJson, "byref must be an array");
+  for (const json& position : *byref) {
+    if (!position.is_number_integer() || position.get<int64_t>() < 1 ||
+        position.get<int64_t>() > static_cast<int64_t>(request.args.size()))
+      Invalid(request.idJson, "byref must list 1-based positions of params");
+    request.args[position.get<size_t>() - 1].byRef = true;
+  }
+}
+
+int RefPosition(const std::string& key, const std::string& method) {
+  int position = 0;
+  auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), position);
+  if (error != std::errc() || end != key.data() + key.size() || position < 1)
+    Unreadable(method, "refs key \"" + key + "\" is not a 1-based position");
+  return position;
+}
+
+Variant DecodeValue(const json& j, const std::string& path, const std::string& method) {
+  try {
+    return FromTypedJson(j, path);
+  } catch (const EJsonError& e) {
+    Unreadable(method, e.what());
+  }
+}
+
+RemoteReply FaultReply(const json& error, const std::string& method) {
+  if (!error.is_object()) Unreadable(method, "the error is not an object");
+  auto code = error.find("code");
+  auto message = error.find("message");
+  if (message == error.end() || !message->is_string())
+    Unreadable(method, "the error has no message");
+  const int64_t value = code != error.end() && code->is_number_integer() ? code->get<int64_t>() : 0;
+  // Only a method's own failure is the caller's business; a refused request means the
+  // two ends disagree about the protocol, which no screen can handle.
+  if (value != rpc_code::kServerFault)
+    throw ETransportError("The application server refused " + method + ": " +
+                          message->get<std::string>() + " (code " + std::to_string(value) + ")");
+  return {Variant::Fault(message->get<std::string>()), {}};
+}
+
+}  // namespace
+
+std::string WireMethodName(const std::string& serverName, const std::string& method) {
+  return serverName + "." + method;
+}
+
+std::string EncodeRequest(int64_t id, const std::string& serverName, const std::string& method,
+                          const std::vector<RemoteArg>& args) {
+  json params = json::array();
+  json byref = json::array();
+  for (size_t i = 0; i < args.size(); ++i) {
+    try {
+      params.push_back(ToTypedJson(args[i].value));
+    } catch (const EJsonError& e) {
+      throw ETransportError("Argument " + std::to_string(i + 1) + " of " + method +
+                            " cannot be sent: " + e.what());
+    }
+    if (args[i].byRef) byref.push_back(i + 1);
+  }
+  json request = {{"jsonrpc", "2.0"},
+                  {"id", id},
+                  {"method", WireMethodName(serverName, method)},
+                  {"params", std::move(params)}};
+  if (!byref.empty()) request["byref"] = std::move(byref);
+  try {
+    return request.dump();
+  } catch (const json::exception& e) {
+    throw ETransportError("The call of " + method + " cannot be sent: " + e.what());
+  }
+}
+
+RemoteReply DecodeReply(std::string_view body, int64_t expectedId, const std::string& method) {
+  const json j = json::parse(body, nullptr, false);
+  if (j.is_discarded()) Unreadable(method, "it is not JSON");
+  if (!j.is_object()) Unreadable(method, "it is not a JSON object");
+  auto id = j.find("id");
+  auto error = j.find("error");
+  const bool sameId = id != j.end() && id->is_number_integer() && id->get<int64_t>() == expectedId;
+  if (!sameId) {
+    // A request the server could not read at all comes back with a null id.
+    if (error != j.end() && id != j.end() && id->is_null()) return FaultReply(*error, method);
+    Unreadable(method, "it answers request " +
+                           (id == j.end() ? std::string("(none)") : id->dump()) + ", not " +
+                           std::to_string(expectedId));
+  }
+  if (error != j.end()) return FaultReply(*error, method);
+  auto result = j.find("result");
+  if (result == j.end()) Unreadable(method, "it has neither result nor error");
+
+  RemoteReply reply{DecodeValue(*result, "$.result", method), {}};
+  if (auto refs = j.find("refs"); refs != j.end()) {
+    if (!refs->is_object()) Unreadable(method, "refs is not an object");
+    for (const auto& [key, value] : refs->items())
+      reply.refs[RefPosition(key, method)] = DecodeValue(value, "$.refs." + key, method);
+  }
+  return reply;
+}
+
+RpcRequest DecodeRequest(std::string_view body) {
+  const json j = json::parse(body, nullptr, false);
+  if (j.is_discarded())
+    throw RpcRequestError(rpc_code::kParseError, "null", "Parse error: the body is not JSON");
+  if (!j.is_object()) Invalid("null", "the body must be one JSON object");
+  RpcRequest request;
+  request.idJson = IdOf(j);
+  if (request.idJson == "null") Invalid("null", "the id must be a number or a text");
+  auto version = j.find("jsonrpc");
+  if (version == j.end() || *version != "2.0") Invalid(request.idJson, "jsonrpc must be \"2.0\"");
+  auto method = j.find("method");
+  if (method == j.end() || !method->is_string())
+    Invalid(request.idJson, "the method must be a text");
+  SplitMethod(method->get<std::string>(), request);
+  DecodeParams(j, request);
+  DecodeByRef(j, request);
+  return request;
+}
+
+std::string EncodeReply(const std::string& idJson, const RemoteReply& reply) {
+  if (reply.result.IsFault())
+    return EncodeErrorReply(idJson, rpc_code::kServerFault, reply.result.FaultText());
+  json answer = {
+      {"jsonrpc", "2.0"}, {"id", json::parse(idJson)}, {"result", ToTypedJson(reply.result)}};
+  if (!reply.refs.empty()) {
+    json refs = json::object();
+    for (const auto& [position, value] : reply.refs)
+      refs[std::to_string(position)] = ToTypedJson(value);
+    answer["refs"] = std::move(refs);
+  }
+  try {
+    return answer.dump();
+  } catch (const json::exception& e) {
+    throw EJsonError(std::string("The answer cannot be sent: ") + e.what());
+  }
+}
+
+std::string EncodeErrorReply(const std::string& idJson, int code, const std::string& message) {
+  json answer = {{"jsonrpc", "2.0"},
+                 {"id", json::parse(idJson)},
+                 {"error", {{"code", code}, {"message", message}}}};
+  // A message from a faulty module may hold bytes that are not UTF-8; replace them
+  // rather than fail the whole answer.
+  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace rg

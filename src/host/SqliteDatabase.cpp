@@ -1,0 +1,302 @@
+#include "host/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "host/SqlDateTime.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+namespace rg {
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& sql) {
+  throw EDatabaseError(DatabaseErrorText(sqlite3_errmsg(db), sql));
+}
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+// "VARCHAR(20)" -> 20; 0 when the declaration gives no length.
+int DeclaredSize(const std::string& declared) {
+  size_t open = declared.find('(');
+  if (open == std::string::npos) return 0;
+  int size = 0;
+  auto [end, error] =
+      std::from_chars(declared.data() + open + 1, declared.data() + declared.size(), size);
+  return error == std::errc() && *end == ')' ? size : 0;
+}
+
+// Dates and Booleans first: SQLite has no such types, so only the declaration tells.
+FieldType DeclaredType(const std::string& declared) {
+  if (Contains(declared, "DATE") || Contains(declared, "TIMESTAMP")) return FieldType::DateTime;
+  if (Contains(declared, "BOOL")) return FieldType::Boolean;
+  if (Contains(declared, "INT")) return FieldType::Integer;
+  if (Contains(declared, "REAL") || Contains(declared, "FLOA") || Contains(declared, "DOUB") ||
+      Contains(declared, "NUMERIC") || Contains(declared, "DECIMAL") ||
+      Contains(declared, "NUMBER"))
+    return FieldType::Float;
+  return FieldType::String;
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql) : db_(db), sql_(sql) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail) !=
+        SQLITE_OK)
+      Fail(db, sql);
+    if (!stmt_) throw EDatabaseError(DatabaseErrorText("Empty SQL statement", sql));
+    if (Trim(tail).find_first_not_of(';') != std::string::npos)
+      throw EDatabaseError(DatabaseErrorText("Only one statement may be run at a time", sql));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  sqlite3_stmt* Get() const { return stmt_; }
+  const std::string& Sql() const { return sql_; }
+
+  void Bind(const SqlParams& params) {
+    for (int i = 1, n = sqlite3_bind_parameter_count(stmt_); i <= n; ++i) {
+      const char* name = sqlite3_bind_parameter_name(stmt_, i);
+      if (!name) throw EDatabaseError(DatabaseErrorText("Parameters must be named (:NAME)", sql_));
+      if (BindValue(i, name + 1, RequireParam(params, name + 1)) != SQLITE_OK) Fail(db_, sql_);
+    }
+  }
+
+  // True while there is a row to read.
+  bool Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(db_, sql_);
+  }
+
+ private:
+  int BindValue(int index, const char* name, const Variant& value) {
+    switch (value.Type()) {
+      case VarType::Null:
+        return sqlite3_bind_null(stmt_, index);
+      case VarType::Boolean:
+        return sqlite3_bind_int(stmt_, index, value.ToBool() ? 1 : 0);
+      case VarType::Integer:
+        return sqlite3_bind_int64(stmt_, index, value.ToInt());
+      case VarType::Double:
+        return sqlite3_bind_double(stmt_, index, value.ToDouble());
+      case VarType::String:
+        return BindText(index, value.ToString());
+      case VarType::DateTime:
+        return BindText(index, SqlDateTimeText(value.ToDateTime()));
+      default:
+        throw EDatabaseError("Parameter '" + std::string(name) + "' cannot take a value of type " +
+                             VarTypeName(value.Type()));
+    }
+  }
+  int BindText(int index, const std::string& text) {
+    return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT);
+  }
+
+  sqlite3* db_;
+  const std::string& sql_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Builds the packet column by column: a column without a declared type takes the type
+// of its first non-null value, and an integer column that meets a fraction becomes a
+// float column.
+class ResultReader {
+ public:
+  explicit ResultReader(sqlite3_stmt* stmt) : stmt_(stmt) {
+    int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+      FieldDef def{sqlite3_column_name(stmt, i), FieldType::String, 0};
+      const char* declared = sqlite3_column_decltype(stmt, i);
+      std::string upper = UpperCase(declared ? declared : "");
+      Column column{def, !upper.empty()};
+      if (column.decided) {
+        column.def.type = DeclaredType(upper);
+        column.def.size = column.def.type == FieldType::String ? DeclaredSize(upper) : 0;
+      }
+      columns_.push_back(column);
+    }
+  }
+
+  void ReadRow() {
+    Row row;
+    row.reserve(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) row.push_back(ReadValue(static_cast<int>(i)));
+    rows_.push_back(std::move(row));
+  }
+
+  DataPacket Finish() {
+    std::vector<FieldDef> defs;
+    for (const Column& c : columns_) defs.push_back(c.def);
+    DataPacket packet(std::move(defs));
+    packet.Reserve(rows_.size());
+    for (size_t c = 0; c < columns_.size(); ++c)
+      if (columns_[c].def.type == FieldType::Float)
+        for (Row& row : rows_)
+          if (row[c].Type() == VarType::Integer) row[c] = static_cast<double>(row[c].ToInt());
+    for (Row& row : rows_) packet.AddRow(std::move(row));
+    return packet;
+  }
+
+ private:
+  struct Column {
+    FieldDef def;
+    bool decided = false;
+  };
+
+  Variant ReadValue(int i) {
+    int kind = sqlite3_column_type(stmt_, i);
+    if (kind == SQLITE_NULL) return {};
+    Column& column = columns_[i];
+    if (!column.decided) {
+      column.def.type = kind == SQLITE_INTEGER ? FieldType::Integer
+                        : kind == SQLITE_FLOAT ? FieldType::Float
+                                               : FieldType::String;
+      column.decided = true;
+    }
+    switch (column.def.type) {
+      case FieldType::Integer:
+        return ReadInteger(column, i, kind);
+      case FieldType::Float:
+        return ReadFloat(column, i, kind);
+      case FieldType::Boolean:
+        return ReadBoolean(column, i, kind);
+      case FieldType::DateTime:
+        return ReadDateTime(column, i);
+      default:
+        return Text(i);
+    }
+  }
+
+  Variant ReadInteger(Column& column, int i, int kind) {
+    if (kind == SQLITE_INTEGER) return static_cast<int64_t>(sqlite3_column_int64(stmt_, i));
+    // A whole REAL stays an integer; the first fraction turns the column into floats.
+    Variant number = ReadFloat(column, i, kind);
+    double value = number.ToDouble();
+    if (value == std::trunc(value) && std::abs(value) < 9e15) return static_cast<int64_t>(value);
+    column.def.type = FieldType::Float;
+    return number;
+  }
+
+  Variant ReadFloat(const Column& column, int i, int kind) {
+    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_column_double(stmt_, i);
+    std::string text = Text(i);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) NotA(column, "number");
+    return value;
+  }
+
+  Variant ReadBoolean(const Column& column, int i, int kind) {
+    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_column_double(stmt_, i) != 0;
+    std::string text = UpperCase(Text(i));
+    if (text == "TRUE" || text == "1") return true;
+    if (text == "FALSE" || text == "0") return false;
+    NotA(column, "Boolean");
+  }
+
+  Variant ReadDateTime(const Column& column, int i) {
+    std::optional<TDateTime> date = ParseSqlDateTime(Text(i));
+    if (!date) NotA(column, "date");
+    return *date;
+  }
+
+  std::string Text(int i) {
+    const unsigned char* text = sqlite3_column_text(stmt_, i);
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+  }
+
+  // The value itself stays out of the message: it may be user data.
+  [[noreturn]] static void NotA(const Column& column, const char* what) {
+    throw EDatabaseError("Column '" + column.def.name + "' holds a value that is not a " + what);
+  }
+
+  sqlite3_stmt* stmt_;
+  std::vector<Column> columns_;
+  std::vector<Row> rows_;
+};
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(const std::string& path) {
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw EDatabaseError("Cannot open database '" + path + "': " + message);
+  }
+  // The server and the host may write the same file; wait for a lock rather than fail.
+  sqlite3_busy_timeout(db_, 5000);
+}
+
+SqliteDatabase::~SqliteDatabase() {
+  Close();
+}
+
+void SqliteDatabase::Close() {
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+sqlite3* SqliteDatabase::Handle() const {
+  if (!db_) throw EDatabaseError("The database connection is closed");
+  return db_;
+}
+
+DataPacket SqliteDatabase::Query(const std::string& sql, const SqlParams& params) {
+  Statement statement(Handle(), sql);
+  statement.Bind(params);
+  ResultReader reader(statement.Get());
+  while (statement.Step()) reader.ReadRow();
+  return reader.Finish();
+}
+
+int64_t SqliteDatabase::ExecuteCount(const std::string& sql, const SqlParams& params) {
+  Statement statement(Handle(), sql);
+  statement.Bind(params);
+  while (statement.Step()) {
+  }
+  return sqlite3_changes64(db_);
+}
+
+void SqliteDatabase::ExecuteScript(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(Handle(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : sqlite3_errmsg(db_);
+    sqlite3_free(error);
+    throw EDatabaseError(DatabaseErrorText(message, sql));
+  }
+}
+
+bool SqliteDatabase::InTransaction() const {
+  return sqlite3_get_autocommit(Handle()) == 0;
+}
+
+// IMMEDIATE takes the write lock at once, so two writers wait for each other instead of
+// one of them failing halfway through its transaction.
+void SqliteDatabase::Begin() {
+  if (InTransaction()) throw EDatabaseError("A transaction is already in progress");
+  ExecuteScript("BEGIN IMMEDIATE");
+}
+
+void SqliteDatabase::Commit() {
+  if (!InTransaction()) throw EDatabaseError("No transaction is in progress");
+  ExecuteScript("COMMIT");
+}
+
+void SqliteDatabase::Rollback() {
+  if (!InTransaction()) throw EDatabaseError("No transaction is in progress");
+  ExecuteScript("ROLLBACK");
+}
+
+}  // namespace rg

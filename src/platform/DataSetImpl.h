@@ -1,0 +1,146 @@
+#pragma once
+// Inside of TDataSet, shared by the files that implement it. Records live in one flat
+// array of values (slot * width + field); the view is a list of slots, so moving the
+// cursor never copies a record. Slots are never reused while the set holds its
+// records, which makes a slot (offset by the load generation) a stable bookmark.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/DataSet.h"
+#include "platform/FilterExpression.h"
+#include "platform/RecordIndex.h"
+
+namespace rg {
+
+struct TDataSet::Impl {
+  explicit Impl(TDataSet& owner) : self(owner) {}
+
+  enum class Status : uint8_t { Pending, Live, Dead };
+  enum class Change : uint8_t { None, Inserted, Modified, Deleted };
+  struct Slot {
+    int64_t seq;  // position in load/insertion order, with gaps for inserts
+    Status status;
+    Change change;
+  };
+  static constexpr int64_t kSeqGap = int64_t{1} << 20;
+
+  TDataSet& self;
+
+  // Layout: the fields, then packet fields the layout does not have.
+  std::vector<std::unique_ptr<TField>> fields;
+  bool persistent = false;
+  std::vector<FieldDef> extras;
+  size_t width = 0;
+
+  // Records.
+  std::vector<Variant> values;
+  std::vector<Slot> slots;
+  Bookmark idBase = 0;
+  std::vector<uint32_t> natural;  // live slots in load/insertion order
+  std::vector<uint32_t> view;     // filtered, ordered; rebuilt by Sync when stale
+  // A new filter only marks the view stale: switching a filter off, setting another
+  // and switching it on again then costs the records found, not a copy of them all.
+  bool viewStale = false;
+  int cur = -1;
+  bool bof = true, eof = true;
+
+  TDataSetState state = TDataSetState::Inactive;
+  // Edit writes into an overlay so the stored record stays the snapshot to compare
+  // with; an insert writes straight into its pending slot.
+  std::vector<Variant> overlay;
+  std::vector<uint8_t> touched;
+  std::vector<int> touchedList;
+  uint32_t editSlot = 0;
+  int64_t insertBefore = -1;  // slot the pending insert goes before, -1 at the end
+  bool modified = false;
+
+  std::string filterText;
+  std::shared_ptr<const FilterExpression> filter;
+  bool filtered = false;
+  std::string indexFieldNames;
+  std::vector<int> orderFields;
+  std::vector<std::unique_ptr<RecordIndex>> indexes;
+
+  // Data of an unchanged set is the packet it handed out last: copying a set that did
+  // not change since (the screens refresh their copies often) costs no second packet.
+  mutable Variant dataCache;
+  void ContentChanged() { dataCache = Variant(); }
+
+  int changeCount = 0;
+  int disableCount = 0;
+  TDataSetState stateWhenDisabled = TDataSetState::Inactive;
+  std::vector<DataSetObserver*> observers;
+  int64_t displaySlot = -1;
+
+  Variant* Row(uint32_t slot) { return values.data() + static_cast<size_t>(slot) * width; }
+  const Variant* Row(uint32_t slot) const {
+    return values.data() + static_cast<size_t>(slot) * width;
+  }
+  bool Editing() const { return state == TDataSetState::Edit || state == TDataSetState::Insert; }
+  const Variant& EffectiveValue(uint32_t slot, int field) const;
+
+  void Fire(const Event& event) {
+    if (event) event(self);
+  }
+  template <typename F>
+  void Notify(F&& call);
+  void NotifyState();
+  void NotifyChanged();
+  void NotifyScrolled();
+
+  void CheckActive() const;  // also brings a stale view up to date
+  void Sync() const {
+    if (viewStale) const_cast<Impl*>(this)->RebuildStaleView();
+  }
+  void RebuildStaleView();
+  void SetCursor(int position);  // clears Bof/Eof
+  void ResetCursorToFirst();
+
+  // Layout helpers.
+  std::vector<int> ResolveFields(std::string_view list) const;  // EDatabaseError
+  // Screens locate by the same key list again and again: the last one is remembered.
+  const std::vector<int>& LocateFields(std::string_view list);
+  std::string lastLocateList;
+  std::vector<int> lastLocateFields;
+  FilterExpression::FieldLookup Lookup() const;
+  void RecomputeWidth() { width = fields.size() + extras.size(); }
+
+  // View maintenance (DataSetView.cpp).
+  bool Less(uint32_t a, uint32_t b) const;
+  bool Matches(uint32_t slot) const;
+  void RebuildView();
+  int ViewPosition(uint32_t slot) const;  // -1 when not in the view
+  // Positions remembered per slot. An entry is trusted only after checking it against
+  // the view, so a stale one costs a search, never a wrong answer; the table is rebuilt
+  // once searches have been frequent enough to pay for it.
+  mutable std::vector<uint32_t> positionOf;
+  mutable size_t positionMisses = 0;
+  void PlaceAfterPost(uint32_t slot);
+  std::vector<uint32_t> FilterCandidates() const;
+  RecordIndex& IndexFor(const std::vector<int>& fields, bool caseInsensitive);
+  void IndexAdd(uint32_t slot);
+  void IndexRemove(uint32_t slot);
+
+  // Records.
+  uint32_t NewPendingSlot();
+  void NaturalInsert(uint32_t slot, int64_t beforeSlot);
+  void NaturalErase(uint32_t slot);
+  void ClearRecords();
+  void ClearEdit();
+  void DiscardPendingInsert();
+  void CommitEdit();
+  void CommitInsert();
+  void CheckRequired() const;
+  void LogChange(uint32_t slot, Change change);
+};
+
+template <typename F>
+void TDataSet::Impl::Notify(F&& call) {
+  if (disableCount > 0) return;
+  const std::vector<DataSetObserver*> copy = observers;
+  for (DataSetObserver* o : copy)
+    if (std::find(observers.begin(), observers.end(), o) != observers.end()) call(*o);
+}
+
+}  // namespace rg

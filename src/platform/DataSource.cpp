@@ -1,0 +1,71 @@
+#include <algorithm>
+
+#include "platform/DataSet.h"
+
+namespace rg {
+
+TDataSource::TDataSource(std::string name) : name_(std::move(name)) {}
+
+TDataSource::~TDataSource() {
+  if (dataSet_) dataSet_->RemoveObserver(this);
+}
+
+void TDataSource::SetDataSet(TDataSet* dataSet) {
+  if (dataSet == dataSet_) return;
+  if (dataSet_) dataSet_->RemoveObserver(this);
+  dataSet_ = dataSet;
+  if (!dataSet_) return;
+  dataSet_->AddObserver(this);
+  // Controls bound here show the new set from now on.
+  DataSetChanged(*dataSet_);
+}
+
+TDataSetState TDataSource::State() const {
+  return dataSet_ ? dataSet_->State() : TDataSetState::Inactive;
+}
+
+void TDataSource::AddListener(DataSetObserver* listener) {
+  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+    listeners_.push_back(listener);
+}
+
+void TDataSource::RemoveListener(DataSetObserver* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+namespace {
+
+template <typename F>
+void Relay(const std::vector<DataSetObserver*>& listeners, F&& call) {
+  const std::vector<DataSetObserver*> copy = listeners;
+  for (DataSetObserver* l : copy) call(*l);
+}
+
+}  // namespace
+
+void TDataSource::StateChanged(TDataSet& set) {
+  if (OnStateChange) OnStateChange(*this);
+  Relay(listeners_, [&](DataSetObserver& l) { l.StateChanged(set); });
+}
+
+void TDataSource::DataSetChanged(TDataSet& set) {
+  if (OnDataChange) OnDataChange(*this, nullptr);
+  Relay(listeners_, [&](DataSetObserver& l) { l.DataSetChanged(set); });
+}
+
+void TDataSource::Scrolled(TDataSet& set) {
+  if (OnDataChange) OnDataChange(*this, nullptr);
+  Relay(listeners_, [&](DataSetObserver& l) { l.Scrolled(set); });
+}
+
+void TDataSource::RecordChanged(TDataSet& set, TField* field) {
+  if (OnDataChange) OnDataChange(*this, field);
+  Relay(listeners_, [&](DataSetObserver& l) { l.RecordChanged(set, field); });
+}
+
+void TDataSource::DataSetDestroying(TDataSet& set) {
+  Relay(listeners_, [&](DataSetObserver& l) { l.DataSetDestroying(set); });
+  dataSet_ = nullptr;
+}
+
+}  // namespace rg

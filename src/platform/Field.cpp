@@ -1,0 +1,114 @@
+#include <cmath>
+
+#include "platform/DataSet.h"
+#include "platform/Errors.h"
+#include "platform/FieldValue.h"
+#include "platform/Format.h"
+#include "platform/Text.h"
+
+namespace rg {
+
+TField::TField(TDataSet& owner, FieldDef def, int index)
+    : owner_(owner), def_(std::move(def)), index_(index) {}
+
+Variant TField::Value() const { return owner_.CurrentValue(index_); }
+
+bool TField::IsNull() const { return owner_.CurrentValue(index_).IsNull(); }
+
+void TField::SetValue(const Variant& value) {
+  if (ReadOnly)
+    throw EDatabaseError(owner_.Name() + ": Field '" + def_.name + "' cannot be modified");
+  if (owner_.State() != TDataSetState::Edit && owner_.State() != TDataSetState::Insert)
+    throw EDatabaseError(owner_.Name() + ": Dataset not in edit or insert mode");
+  Variant stored = ToFieldValue(def_, value);
+  if (MaxValue && !stored.IsNull() && stored.IsNumeric() && stored.ToDouble() > *MaxValue)
+    throw EDatabaseError("Value " + FloatToStr(stored.ToDouble()) + " of field '" + def_.name +
+                         "' is greater than its maximum " + FloatToStr(*MaxValue));
+  owner_.WriteCurrentValue(index_, std::move(stored));
+}
+
+void TField::Clear() { SetValue(Variant()); }
+
+std::string TField::AsString() const {
+  const Variant& v = owner_.CurrentValue(index_);
+  if (const std::string* s = v.StringIf()) return *s;
+  return v.ToString();
+}
+
+double TField::AsFloat() const {
+  const Variant& v = owner_.CurrentValue(index_);
+  if (v.IsNull()) return 0.0;
+  if (const std::string* s = v.StringIf()) return Trim(*s).empty() ? 0.0 : StrToFloat(*s);
+  return v.ToDouble();
+}
+
+int64_t TField::AsInteger() const {
+  const Variant& v = owner_.CurrentValue(index_);
+  if (v.IsNull()) return 0;
+  if (const std::string* s = v.StringIf()) return Trim(*s).empty() ? 0 : StrToInt(Trim(*s));
+  return v.ToInt();
+}
+
+bool TField::AsBoolean() const {
+  const Variant& v = owner_.CurrentValue(index_);
+  return v.IsNull() ? false : v.ToBool();
+}
+
+TDateTime TField::AsDateTime() const {
+  const Variant& v = owner_.CurrentValue(index_);
+  return v.IsNull() ? TDateTime() : v.ToDateTime();
+}
+
+void TField::SetAsString(std::string_view text) { SetValue(Variant(text)); }
+void TField::SetAsFloat(double value) { SetValue(Variant(value)); }
+void TField::SetAsInteger(int64_t value) { SetValue(Variant(value)); }
+void TField::SetAsBoolean(bool value) { SetValue(Variant(value)); }
+void TField::SetAsDateTime(TDateTime value) { SetValue(Variant(value)); }
+
+namespace {
+
+std::string NumberText(const TField& field, const Variant& v, const std::string& format) {
+  if (field.DataType() == FieldType::DateTime) return DateTimeToStr(v.ToDateTime());
+  if (field.DataType() == FieldType::Integer && format.empty()) return IntToStr(v.ToInt());
+  return format.empty() ? FloatToStr(v.ToDouble()) : FormatFloat(format, v.ToDouble());
+}
+
+}  // namespace
+
+std::string TField::DisplayText() const {
+  const Variant& v = owner_.CurrentValue(index_);
+  if (v.IsNull()) return {};
+  switch (def_.type) {
+    case FieldType::String:
+    case FieldType::FixedString:
+      return EditMask.empty() ? AsString() : FormatMaskText(EditMask, AsString());
+    case FieldType::Boolean: return v.ToBool() ? "True" : "False";
+    default: return NumberText(*this, v, DisplayFormat);
+  }
+}
+
+std::string TField::EditText() const {
+  const Variant& v = owner_.CurrentValue(index_);
+  if (v.IsNull()) return {};
+  switch (def_.type) {
+    case FieldType::String:
+    case FieldType::FixedString: return AsString();
+    case FieldType::Boolean: return v.ToBool() ? "True" : "False";
+    default: return NumberText(*this, v, EditFormat.empty() ? DisplayFormat : EditFormat);
+  }
+}
+
+void TField::SetText(std::string_view text) {
+  const bool isText = def_.type == FieldType::String || def_.type == FieldType::FixedString;
+  if (text.empty() || (!isText && Trim(text).empty())) return Clear();
+  if (def_.type == FieldType::Float) {
+    // The grid shows thousands separators; the user may leave them in.
+    std::string plain;
+    for (char c : Trim(text))
+      if (c != GlobalFormatSettings().ThousandSeparator) plain += c;
+    return SetValue(Variant(StrToFloat(plain)));
+  }
+  SetValue(Variant(text));
+}
+
+}  // namespace rg

@@ -1,0 +1,43 @@
+#pragma once
+// A hash index of a record set over a list of fields: the records whose values hash to a
+// key. It only narrows a search down to candidates; callers still compare the values,
+// so a hash collision costs a comparison, never a wrong answer.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Variant.h"
+
+namespace rg {
+
+class RecordIndex {
+ public:
+  struct Column {
+    int field;
+    bool fixed;
+  };
+  RecordIndex(std::vector<Column> columns, bool caseInsensitive)
+      : columns_(std::move(columns)), caseInsensitive_(caseInsensitive) {}
+
+  bool Covers(const std::vector<int>& fields, bool caseInsensitive) const;
+  bool UsesField(int field) const;
+
+  uint64_t KeyOfRow(const Variant* row) const;
+  uint64_t KeyOfValues(const std::vector<Variant>& values) const;  // one per column
+  uint64_t KeyOfValues(const std::vector<const Variant*>& values) const;
+
+  void Add(uint32_t slot, uint64_t key) { buckets_[key].push_back(slot); }
+  void Remove(uint32_t slot, uint64_t key);
+  void Clear() { buckets_.clear(); }
+  void Reserve(size_t records) { buckets_.reserve(records); }
+
+  // Candidates in no particular order; empty when none.
+  const std::vector<uint32_t>& Find(uint64_t key) const;
+
+ private:
+  std::vector<Column> columns_;
+  bool caseInsensitive_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> buckets_;
+};
+
+}  // namespace rg

@@ -1,0 +1,281 @@
+#include "host/Database.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "host/PostgresDatabase.h"
+#include "host/SqliteDatabase.h"
+#include "platform/DateTime.h"
+#include "platform/Errors.h"
+
+namespace rg {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Mentions(const std::exception& e, const std::string& text) {
+  return std::string(e.what()).find(text) != std::string::npos;
+}
+
+const Variant& Value(const DataPacket& packet, size_t row, const char* field) {
+  int index = packet.FieldIndex(field);
+  EXPECT_GE(index, 0) << field;
+  return packet.RowAt(row)[static_cast<size_t>(index)];
+}
+
+// Each test gets a database of its own: a fresh SQLite file, or a fresh PostgreSQL
+// schema (ctest runs tests in parallel against the one server).
+class DatabaseTest : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    std::string unique = std::to_string(getpid()) + "_" + std::to_string(++serial);
+    if (GetParam() == "sqlite") {
+      dir_ = fs::temp_directory_path() / ("retgeral-db-" + unique);
+      fs::create_directories(dir_);
+      db_ = std::make_unique<SqliteDatabase>((dir_ / "test.db").string());
+      return;
+    }
+    const char* dsn = std::getenv("RETGERAL_PG_DSN");
+    if (!dsn || !*dsn) GTEST_SKIP() << "RETGERAL_PG_DSN is not set; no PostgreSQL to test";
+    dsn_ = dsn;
+    db_ = std::make_unique<PostgresDatabase>(dsn_);
+    schema_ = "test_" + unique;
+    db_->ExecuteScript("CREATE SCHEMA " + schema_ + "; SET search_path TO " + schema_);
+  }
+
+  void TearDown() override {
+    if (!schema_.empty()) {
+      if (!db_->Connected()) db_ = std::make_unique<PostgresDatabase>(dsn_);
+      db_->ExecuteScript("DROP SCHEMA " + schema_ + " CASCADE");
+    }
+    db_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  void CreateProducts() {
+    db_->ExecuteScript(
+        "CREATE TABLE PRODUTO (CDARVPROD VARCHAR(20), CDPRODUTO VARCHAR(10),"
+        " CDPRODESTO VARCHAR(10), NMPRODUTO VARCHAR(50), SGUNIDADE VARCHAR(10),"
+        " VRFATOCONV DOUBLE PRECISION, CDNVPRODUTO VARCHAR(1))");
+    struct Product {
+      const char *tree, *code, *stock, *name, *level;
+    };
+    const Product products[] = {
+        {"01.01.003", "13", "13", "FEIJAO", "3"},    {"01.01.001", "11", "11", "ARROZ", "3"},
+        {"01.01.002", "12", "11", "ARROZ 5KG", "3"}, {"01.01", "1", "1", "GRAOS", "2"},
+        {"01.01.004", "14", "14", "MILHO", "3"},
+    };
+    for (const Product& p : products)
+      db_->Execute("INSERT INTO PRODUTO VALUES (:T, :C, :S, :N, 'KG', 1.5, :L)",
+                   {{"T", p.tree}, {"C", p.code}, {"S", p.stock}, {"N", p.name}, {"L", p.level}});
+  }
+
+  std::unique_ptr<Database> db_;
+  fs::path dir_;
+  std::string dsn_, schema_;
+};
+
+TEST_P(DatabaseTest, ValuesKeepTheirTypesBothWays) {
+  db_->ExecuteScript(
+      "CREATE TABLE T (I BIGINT, F DOUBLE PRECISION, S VARCHAR(12), D DATE, TS TIMESTAMP,"
+      " B BOOLEAN, Q NUMERIC(15, 5))");
+  TDateTime day = EncodeDate(2026, 12, 18);
+  TDateTime moment = EncodeDateTime({2026, 12, 18, 10, 30, 15, 0});
+  SqlParams filled{{"I", int64_t{1} << 40}, {"F", 2.5},  {"S", "Feijão"}, {"D", day},
+                   {"TS", moment},          {"B", true}, {"Q", 1.33334}};
+  db_->Execute("INSERT INTO T VALUES (:I, :F, :S, :D, :TS, :B, :Q)", filled);
+  // One name per column: PostgreSQL gives a parameter one type wherever it appears.
+  SqlParams nulls;
+  for (const auto& [name, value] : filled) nulls[name] = Variant();
+  db_->Execute("INSERT INTO T VALUES (:I, :F, :S, :D, :TS, :B, :Q)", nulls);
+
+  DataPacket packet = db_->Query("SELECT I, F, S, D, TS, B, Q FROM T ORDER BY I");
+  ASSERT_EQ(packet.RowCount(), 2u);
+  const FieldType expected[] = {FieldType::Integer,  FieldType::Float,    FieldType::String,
+                                FieldType::DateTime, FieldType::DateTime, FieldType::Boolean,
+                                FieldType::Float};
+  for (size_t i = 0; i < 7; ++i)
+    EXPECT_EQ(packet.Fields()[i].type, expected[i]) << packet.Fields()[i].name;
+  EXPECT_EQ(packet.Fields()[2].size, 12);
+
+  // PostgreSQL sorts nulls last, SQLite first; find the filled row either way.
+  size_t row = Value(packet, 0, "I").IsNull() ? 1 : 0;
+  for (const auto& [name, value] : filled)
+    EXPECT_EQ(Value(packet, row, name.c_str()), value) << name;
+  for (const Variant& v : packet.RowAt(1 - row)) EXPECT_TRUE(v.IsNull());
+
+  // A date parameter finds the stored day.
+  EXPECT_EQ(db_->Query("SELECT I FROM T WHERE D = :D", {{"D", day}}).RowCount(), 1u);
+}
+
+TEST_P(DatabaseTest, ParametersAreBoundNeverSpliced) {
+  db_->ExecuteScript("CREATE TABLE T (S VARCHAR(40))");
+  const char* tricky = "O'Brien: it's -- here";
+  db_->Execute("INSERT INTO T VALUES (:S)", {{"S", tricky}});
+  db_->Execute("INSERT INTO T VALUES ('plain')");
+
+  EXPECT_EQ(db_->Query("SELECT S FROM T WHERE S = :S", {{"S", "x' OR '1'='1"}}).RowCount(), 0u);
+  DataPacket found = db_->Query("SELECT S FROM T WHERE S = :s OR S = :S", {{"S", tricky}});
+  ASSERT_EQ(found.RowCount(), 1u);
+  EXPECT_EQ(found.RowAt(0)[0], Variant(tricky));
+  // Unused values are fine; a literal that looks like a parameter is left alone.
+  EXPECT_EQ(db_->Query("SELECT S FROM T WHERE S <> ':S'", {{"UNUSED", 1}}).RowCount(), 2u);
+}
+
+TEST_P(DatabaseTest, MissingParameterIsNamed) {
+  CreateProducts();
+  try {
+    db_->Query("SELECT * FROM PRODUTO WHERE CDARVPROD = :P_CDPRODUTO", {{"P_OTHER", "1"}});
+    FAIL() << "a missing parameter must raise";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(Mentions(e, "P_CDPRODUTO")) << e.what();
+  }
+}
+
+TEST_P(DatabaseTest, ErrorsCarryTheDatabaseMessageAndFirstLineButNoValues) {
+  try {
+    db_->Query("SELECT A FROM NO_SUCH_TABLE\n WHERE A = :P", {{"P", "secret-value"}});
+    FAIL() << "an unknown table must raise";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(Mentions(e, "no_such_table") || Mentions(e, "NO_SUCH_TABLE")) << e.what();
+    EXPECT_TRUE(Mentions(e, "SELECT A FROM NO_SUCH_TABLE")) << e.what();
+    EXPECT_FALSE(Mentions(e, "WHERE")) << e.what();
+    EXPECT_FALSE(Mentions(e, "secret-value")) << e.what();
+  }
+  EXPECT_THROW(db_->ExecuteScript("CREATE TABLE"), EDatabaseError);
+}
+
+TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted) {
+  db_->ExecuteScript("CREATE TABLE T (N INTEGER)");
+  try {
+    Transaction transaction(*db_);
+    db_->Execute("INSERT INTO T VALUES (1)");
+    throw std::runtime_error("failure halfway");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(db_->InTransaction());
+  EXPECT_EQ(db_->Query("SELECT N FROM T").RowCount(), 0u);
+
+  {
+    Transaction transaction(*db_);
+    db_->Execute("INSERT INTO T VALUES (2)");
+    EXPECT_THROW(db_->Begin(), EDatabaseError);
+    transaction.Commit();
+  }
+  EXPECT_EQ(db_->Query("SELECT N FROM T").RowCount(), 1u);
+  EXPECT_THROW(db_->Commit(), EDatabaseError);
+}
+
+TEST_P(DatabaseTest, ExecuteCountsTheRowsItChanged) {
+  CreateProducts();
+  EXPECT_EQ(
+      db_->ExecuteCount("UPDATE PRODUTO SET SGUNIDADE = 'UN' WHERE CDNVPRODUTO = :L", {{"L", "3"}}),
+      4);
+  EXPECT_EQ(db_->ExecuteCount("DELETE FROM PRODUTO WHERE CDPRODUTO = :C", {{"C", "99"}}), 0);
+}
+
+// The product lookup of the withdrawal screen, as the screen writes it.
+const char* const kPesqProduto =
+    "SELECT CDARVPROD, CDPRODUTO, CDPRODESTO,\n"
+    "       NMPRODUTO, SGUNIDADE, VRFATOCONV,\n"
+    "       CDNVPRODUTO\n"
+    "  FROM PRODUTO P\n"
+    " WHERE (CDNVPRODUTO = :P_CDNVPRODUTO)\n"
+    "   AND ((:P_TCDPRODUTO = 'T') OR (CDARVPROD = :P_CDPRODUTO))\n"
+    "   AND (P.CDPRODUTO = P.CDPRODESTO)\n"
+    "ORDER BY CDARVPROD";
+
+TEST_P(DatabaseTest, ProductLookupListsOwnStockProductsOfTheLevel) {
+  CreateProducts();
+  DataPacket all = db_->Query(kPesqProduto,
+                              {{"P_CDNVPRODUTO", "3"}, {"P_TCDPRODUTO", "T"}, {"P_CDPRODUTO", ""}});
+  std::vector<std::string> trees;
+  for (size_t r = 0; r < all.RowCount(); ++r)
+    trees.push_back(Value(all, r, "CDARVPROD").ToString());
+  EXPECT_EQ(trees, (std::vector<std::string>{"01.01.001", "01.01.003", "01.01.004"}));
+  EXPECT_EQ(all.Fields()[static_cast<size_t>(all.FieldIndex("VRFATOCONV"))].type, FieldType::Float);
+
+  DataPacket one = db_->Query(
+      kPesqProduto, {{"P_CDNVPRODUTO", "3"}, {"P_TCDPRODUTO", ""}, {"P_CDPRODUTO", "01.01.003"}});
+  ASSERT_EQ(one.RowCount(), 1u);
+  EXPECT_EQ(Value(one, 0, "NMPRODUTO"), Variant("FEIJAO"));
+
+  // A package, not its own stock product, is never listed, even asked for by code.
+  EXPECT_EQ(db_->Query(kPesqProduto,
+                       {{"P_CDNVPRODUTO", "3"}, {"P_TCDPRODUTO", ""}, {"P_CDPRODUTO", "01.01.002"}})
+                .RowCount(),
+            0u);
+}
+
+TEST_P(DatabaseTest, ClosedConnectionRefusesWork) {
+  db_->Close();
+  EXPECT_FALSE(db_->Connected());
+  try {
+    db_->Query("SELECT 1");
+    FAIL() << "a closed connection must raise";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(Mentions(e, "closed")) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+// SQLite has no column types of its own for expressions: the first value decides.
+TEST(SqliteDatabase, ExpressionColumnsTakeTheTypeOfTheirValues) {
+  SqliteDatabase db(":memory:");
+  DataPacket packet = db.Query(
+      "SELECT NULL AS A, 1 AS B, 'x' AS C UNION ALL SELECT 2, 2.5, 'y' UNION ALL SELECT 3, 3, "
+      "NULL");
+  ASSERT_EQ(packet.RowCount(), 3u);
+  EXPECT_EQ(packet.Fields()[0].type, FieldType::Integer);
+  // An integer column that meets a fraction turns into floats, earlier rows included.
+  EXPECT_EQ(packet.Fields()[1].type, FieldType::Float);
+  EXPECT_EQ(packet.RowAt(0)[1].Type(), VarType::Double);
+  EXPECT_EQ(packet.Fields()[2].type, FieldType::String);
+}
+
+TEST(SqliteDatabase, DateTextsInEitherFormReadAsDates) {
+  SqliteDatabase db(":memory:");
+  db.ExecuteScript(
+      "CREATE TABLE T (D DATETIME);"
+      "INSERT INTO T VALUES ('2026-12-18'), ('2026-12-18T10:30:00'), ('2026-12-18 10:30:00')");
+  DataPacket packet = db.Query("SELECT D FROM T");
+  EXPECT_EQ(packet.RowAt(0)[0], Variant(EncodeDate(2026, 12, 18)));
+  EXPECT_EQ(packet.RowAt(1)[0], Variant(EncodeDateTime({2026, 12, 18, 10, 30, 0, 0})));
+  EXPECT_EQ(packet.RowAt(2)[0], packet.RowAt(1)[0]);
+
+  db.ExecuteScript("INSERT INTO T VALUES ('soon')");
+  try {
+    db.Query("SELECT D FROM T");
+    FAIL() << "a text that is no date must raise";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(Mentions(e, "'D'")) << e.what();
+    EXPECT_FALSE(Mentions(e, "soon")) << e.what();
+  }
+}
+
+TEST(SqliteDatabase, OneStatementAtATime) {
+  SqliteDatabase db(":memory:");
+  EXPECT_THROW(db.Query("SELECT 1; SELECT 2"), EDatabaseError);
+  EXPECT_EQ(db.Query("SELECT 1;").RowCount(), 1u);
+}
+
+TEST(PostgresDatabase, FailedConnectionHidesThePassword) {
+  try {
+    PostgresDatabase db("host=127.0.0.1 port=1 user=nobody password=hunter2 connect_timeout=2");
+    FAIL() << "nothing listens on port 1";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(Mentions(e, "127.0.0.1")) << e.what();
+    EXPECT_FALSE(Mentions(e, "hunter2")) << e.what();
+  }
+  EXPECT_THROW(PostgresDatabase("password=hunter2 nonsense"), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace rg

@@ -1,0 +1,93 @@
+#include "host/RpcEnvelope.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/DataPacket.h"
+
+namespace rg {
+namespace {
+
+TEST(RpcEnvelopeTest, RequestRoundTripsWithByReferencePositions) {
+  const std::vector<RemoteArg> args = {
+      {Variant("0001"), true}, {Variant(EncodeDate(2026, 12, 18)), true}, {Variant("OPER")}};
+  const RpcRequest request =
+      DecodeRequest(EncodeRequest(42, "PLA08000.rdmRetGeral", "MontaPrevReti", args));
+  EXPECT_EQ(request.idJson, "42");
+  EXPECT_EQ(request.serverName, "PLA08000.rdmRetGeral");
+  EXPECT_EQ(request.method, "MontaPrevReti");
+  ASSERT_EQ(request.args.size(), 3u);
+  for (size_t i = 0; i < args.size(); ++i) {
+    EXPECT_EQ(request.args[i].value, args[i].value) << i;
+    EXPECT_EQ(request.args[i].byRef, args[i].byRef) << i;
+  }
+}
+
+TEST(RpcEnvelopeTest, ReplyRoundTripsResultAndRefs) {
+  DataPacket packet({{"CDPRODUTO", FieldType::String, 10}, {"QTRETIRADA", FieldType::Float, 0}});
+  packet.AddRow({Variant("10"), Variant(2.5)});
+  const RemoteReply sent{VarArrayOf({Variant(packet), Variant("OK")}),
+                         {{1, Variant("0002")}, {3, Variant(EncodeDate(2026, 12, 19))}}};
+  const RemoteReply got = DecodeReply(EncodeReply("9", sent), 9, "MontaPrevReti");
+  EXPECT_EQ(got.result, sent.result);
+  EXPECT_EQ(got.refs, sent.refs);
+
+  const RemoteReply fault =
+      DecodeReply(EncodeReply("9", {Variant::Fault("Dia fechado."), {}}), 9, "SetRetGeral");
+  ASSERT_TRUE(fault.result.IsFault());
+  EXPECT_EQ(fault.result.FaultText(), "Dia fechado.");
+}
+
+TEST(RpcEnvelopeTest, StringIdsAreEchoedAsTheyCame) {
+  const RpcRequest request =
+      DecodeRequest(R"({"jsonrpc":"2.0","id":"a-1","method":"S.C.M","params":[]})");
+  EXPECT_EQ(request.idJson, R"("a-1")");
+  EXPECT_EQ(request.serverName, "S.C");
+  EXPECT_NE(EncodeReply(request.idJson, {Variant(1), {}}).find(R"("id":"a-1")"), std::string::npos);
+}
+
+struct BadRequest {
+  const char* name;
+  const char* body;
+  int code;
+  const char* idJson;
+};
+
+class BadRequestTest : public ::testing::TestWithParam<BadRequest> {};
+
+TEST_P(BadRequestTest, IsRefusedWithItsCode) {
+  const BadRequest& c = GetParam();
+  try {
+    DecodeRequest(c.body);
+    FAIL() << "accepted";
+  } catch (const RpcRequestError& e) {
+    EXPECT_EQ(e.Code(), c.code) << e.what();
+    EXPECT_EQ(e.IdJson(), c.idJson);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, BadRequestTest,
+    ::testing::Values(
+        BadRequest{"NotJson", "{\"jsonrpc\":", rpc_code::kParseError, "null"},
+        BadRequest{"Batch", R"([{"jsonrpc":"2.0","id":1,"method":"S.C.M"}])",
+                   rpc_code::kInvalidRequest, "null"},
+        BadRequest{"NoId", R"({"jsonrpc":"2.0","method":"S.C.M"})", rpc_code::kInvalidRequest,
+                   "null"},
+        BadRequest{"OldVersion", R"({"jsonrpc":"1.0","id":1,"method":"S.C.M"})",
+                   rpc_code::kInvalidRequest, "1"},
+        BadRequest{"MethodNotText", R"({"jsonrpc":"2.0","id":1,"method":5})",
+                   rpc_code::kInvalidRequest, "1"},
+        BadRequest{"MethodWithoutServer", R"({"jsonrpc":"2.0","id":1,"method":"MontaPrevReti"})",
+                   rpc_code::kInvalidRequest, "1"},
+        BadRequest{"ParamsNotArray", R"({"jsonrpc":"2.0","id":1,"method":"S.C.M","params":{}})",
+                   rpc_code::kInvalidRequest, "1"},
+        BadRequest{"ByRefPastParams",
+                   R"({"jsonrpc":"2.0","id":1,"method":"S.C.M","params":[1],"byref":[2]})",
+                   rpc_code::kInvalidRequest, "1"},
+        BadRequest{"BadTypedParam",
+                   R"({"jsonrpc":"2.0","id":1,"method":"S.C.M","params":[{"when":1}]})",
+                   rpc_code::kInvalidParams, "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rg

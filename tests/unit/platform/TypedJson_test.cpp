@@ -1,0 +1,167 @@
+#include "platform/TypedJson.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/DataPacket.h"
+#include "platform/Errors.h"
+#include "platform/TypedJsonValue.h"
+
+namespace rg {
+namespace {
+
+using ::testing::HasSubstr;
+
+// One field of each type, with a row of values and a row of nulls.
+DataPacket EveryFieldType() {
+  DataPacket packet({{"CDPRODUTO", FieldType::String, 10},
+                     {"SGUNIDADE", FieldType::FixedString, 3},
+                     {"QTRETIRADA", FieldType::Float, 0},
+                     {"NRORDEM", FieldType::Integer, 0},
+                     {"IDATIVO", FieldType::Boolean, 0},
+                     {"DTRETIRADA", FieldType::DateTime, 0}});
+  packet.AddRow({"10", "KG ", 12.34567, 3, true, EncodeDateTime({2026, 12, 18, 10, 30})});
+  packet.AddRow({Variant(), Variant(), Variant(), Variant(), Variant(), Variant()});
+  return packet;
+}
+
+// Equality treats 1 and 1.0 alike; the codec must also keep the kind of every value.
+void ExpectSameKinds(const Variant& a, const Variant& b) {
+  ASSERT_EQ(a.Type(), b.Type()) << VarTypeName(a.Type()) << " became " << VarTypeName(b.Type());
+  if (a.IsArray())
+    for (size_t i = 0; i < a.ArrayLength(); ++i) ExpectSameKinds(a[i], b[i]);
+  if (a.IsPacket())
+    for (size_t r = 0; r < a.AsPacket().RowCount(); ++r)
+      for (size_t c = 0; c < a.AsPacket().Fields().size(); ++c)
+        ExpectSameKinds(a.AsPacket().RowAt(r)[c], b.AsPacket().RowAt(r)[c]);
+}
+
+TEST(TypedJsonTest, EveryKindRoundTrips) {
+  const Variant values[] = {
+      Variant(),
+      true,
+      false,
+      42,
+      Variant(INT64_MIN),
+      1.5,
+      2.0,
+      -0.25,
+      1e300,
+      std::numeric_limits<double>::denorm_min(),
+      "",
+      "açúcar \"refinado\"\\ \n\t",
+      std::string("nul\0inside", 10),
+      EncodeDate(2026, 12, 18),
+      EncodeDateTime({2026, 12, 18, 10, 30}),
+      EncodeDateTime({1899, 12, 29, 6, 0, 0, 5}),
+      VarArrayOf({}),
+      VarArrayOf({1, VarArrayOf({2.5, VarArrayOf({"x", Variant()})})}),
+      EveryFieldType(),
+      DataPacket({{"CDPRODUTO", FieldType::String, 10}}),
+      VarArrayOf({EveryFieldType(), EncodeDate(2000, 1, 1), VarArrayOf({DataPacket()})}),
+  };
+  for (const Variant& value : values) {
+    const std::string json = EncodeTypedJson(value);
+    const Variant back = DecodeTypedJson(json);
+    EXPECT_EQ(back, value) << json;
+    ExpectSameKinds(value, back);
+    EXPECT_EQ(EncodeTypedJson(back), json);
+  }
+}
+
+// The wire and the scenario files are read by others: the text itself is the contract.
+TEST(TypedJsonTest, EncodesTheDocumentedText) {
+  DataPacket packet({{"CDPRODUTO", FieldType::String, 10}, {"QT", FieldType::Float, 0}});
+  packet.AddRow({"10", 1.5});
+  const std::pair<Variant, const char*> cases[] = {
+      {Variant(), "null"},
+      {true, "true"},
+      {42, "42"},
+      {2.0, "2.0"},
+      {"a", "\"a\""},
+      {EncodeDate(2026, 12, 18), R"({"date":"2026-12-18"})"},
+      {EncodeDateTime({2026, 12, 18, 10, 30}), R"({"date":"2026-12-18T10:30:00"})"},
+      {VarArrayOf({1, "a"}), R"([1,"a"])"},
+      {packet, R"({"packet":{"fields":[{"name":"CDPRODUTO","size":10,"type":"string"},)"
+               R"({"name":"QT","type":"float"}],"rows":[["10",1.5]]}})"},
+  };
+  for (const auto& [value, json] : cases) EXPECT_EQ(EncodeTypedJson(value), json);
+}
+
+TEST(TypedJsonTest, DecodesNumbersByTheirForm) {
+  EXPECT_EQ(DecodeTypedJson("3").Type(), VarType::Integer);
+  EXPECT_EQ(DecodeTypedJson("3.0").Type(), VarType::Double);
+  EXPECT_EQ(DecodeTypedJson("-3e2").Type(), VarType::Double);
+  const Variant huge = DecodeTypedJson("18446744073709551615");
+  EXPECT_EQ(huge.Type(), VarType::Double);
+  EXPECT_EQ(huge.ToDouble(), 18446744073709551615.0);
+  // A packet may leave out its rows, and a size only means something for text fields.
+  const Variant packet = DecodeTypedJson(
+      R"({"packet":{"fields":[{"name":"QT","type":"FLOAT","size":8},{"name":"NM","type":"string"}]}})");
+  EXPECT_EQ(packet.AsPacket().RowCount(), 0u);
+  EXPECT_EQ(packet.AsPacket().Fields()[0], (FieldDef{"QT", FieldType::Float, 0}));
+  EXPECT_EQ(packet.AsPacket().Fields()[1], (FieldDef{"NM", FieldType::String, 0}));
+}
+
+TEST(TypedJsonTest, DecodeErrorsNameTheJsonPath) {
+  const std::pair<std::string, const char*> cases[] = {
+      {R"([1, {"packet": {"fields": [{"name": "A", "type": "string", "size": 1},
+                                     {"name": "B", "type": "float"}],
+                          "rows": [["x"]]}}])",
+       "$[1].packet.rows[0]"},
+      {R"({"packet": {"fields": [{"name": "A", "type": "string"}], "rows": ["x"]}})",
+       "$.packet.rows[0]"},
+      {R"({"packet": {"fields": [{"name": "D", "type": "datetime"}],
+                      "rows": [[{"date": "x"}]]}})",
+       "$.packet.rows[0][0].date"},
+      {R"({"packet": {"fields": [{"name": "A", "type": "blob"}]}})", "$.packet.fields[0].type"},
+      {R"({"packet": {"fields": [{"type": "string"}]}})", "$.packet.fields[0].name"},
+      {R"({"packet": {"fields": [{"name": "A", "type": "string", "size": -1}]}})",
+       "$.packet.fields[0].size"},
+      {R"({"packet": {"fields": [{"name": "A", "type": "string", "size": 1.5}]}})",
+       "$.packet.fields[0].size"},
+      {R"({"packet": {"fields": ["A"]}})", "$.packet.fields[0]"},
+      {R"({"packet": {"rows": []}})", "$.packet.fields"},
+      {R"({"packet": {"fields": [], "rows": {}}})", "$.packet.rows"},
+      {R"({"packet": []})", "$.packet"},
+      {R"({"date": "2026-13-01"})", "$.date"},
+      {R"({"date": "2026-12-18T10:30"})", "$.date"},
+      {R"({"date": 5})", "$.date"},
+      {R"({"date": "2026-12-18", "x": 1})", "$"},
+      {R"([{"foo": 1}])", "$[0]"},
+      {R"([0, [1e400]])", "$"},
+      {"not json", "$"},
+      {"", "$"},
+      {"[1,", "$"},
+      {std::string(100, '[') + std::string(100, ']'), "nested too deeply"},
+  };
+  for (const auto& [json, where] : cases) {
+    const std::string expected = where[0] == '$' ? "at " + std::string(where) + ":" : where;
+    EXPECT_THAT([&] { DecodeTypedJson(json); },
+                ::testing::ThrowsMessage<EJsonError>(HasSubstr(expected)))
+        << json;
+  }
+}
+
+// The parser refuses numbers beyond the double range, but JSON built in code can hold
+// an infinity.
+TEST(TypedJsonTest, RefusesAnInfinityInParsedJson) {
+  const nlohmann::json json = {0, {std::numeric_limits<double>::infinity()}};
+  EXPECT_THAT([&] { FromTypedJson(json); },
+              ::testing::ThrowsMessage<EJsonError>(HasSubstr("at $[1][0]:")));
+}
+
+TEST(TypedJsonTest, RefusesToEncodeWhatJsonCannotCarry) {
+  const Variant cases[] = {
+      Variant::Fault("server down"), std::numeric_limits<double>::quiet_NaN(),
+      VarArrayOf({1, std::numeric_limits<double>::infinity()}),
+      "caf\xe9",  // Latin-1, not UTF-8
+  };
+  for (const Variant& value : cases) EXPECT_THROW(EncodeTypedJson(value), EJsonError);
+}
+
+}  // namespace
+}  // namespace rg

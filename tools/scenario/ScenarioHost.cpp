@@ -1,0 +1,95 @@
+#include "tools/scenario/ScenarioHost.h"
+
+#include "host/NetConnection.h"
+#include "host/Query.h"
+#include "host/ScriptedTransport.h"
+#include "host/Session.h"
+#include "host/SqliteDatabase.h"
+#include "host/Transcript.h"
+#include "platform/Format.h"
+#include "tools/scenario/EmbeddedServer.h"
+#include "tools/scenario/ScenarioDatabase.h"
+#include "tools/scenario/ScriptedServer.h"
+
+namespace rg::scenario {
+namespace {
+
+void SetSession(const HostValues& values, Ui& ui) {
+  HostSession& host = Host();
+  host = HostSession{};
+  host.FiliProc = values.filiProc;
+  host.Operador = values.operador;
+  host.DataProc = values.dataProc;
+  host.DataProcByBranch = values.dataProcByBranch;
+  host.WebURL = kScriptedServerHost;
+  host.WebPort = kScriptedServerPort;
+  host.ProductMask = values.productMask;
+  host.DishMask = values.dishMask;
+  host.ProductLevels = values.productLevels;
+  host.DishLevels = values.dishLevels;
+  host.Branches = values.branches;
+  for (const auto& [key, text] : values.messages) host.StandardMessages.push_back(key + "|" + text);
+  host.ui = &ui;
+}
+
+void SetRegionalSettings(const HostValues& values) {
+  FormatSettings& settings = GlobalFormatSettings();
+  settings = FormatSettings{};
+  settings.DecimalSeparator = values.decimalSeparator;
+  settings.ThousandSeparator = values.thousandSeparator;
+}
+
+void SetAnswers(const UiAnswers& answers, ScriptedUi& ui) {
+  ui.Confirmations.assign(answers.confirmations.begin(), answers.confirmations.end());
+  ui.Picks.assign(answers.picks.begin(), answers.picks.end());
+  ui.Locations.assign(answers.locations.begin(), answers.locations.end());
+}
+
+// Each connection gets its own transport that remembers where it was told to connect,
+// so an unreachable reply can name the address a person would check.
+void InstallTransports(std::shared_ptr<ScriptedServer> server) {
+  SetTransportFactory([server](const TNetConnection&) -> std::unique_ptr<Transport> {
+    auto address = std::make_shared<std::pair<std::string, int>>();
+    return std::make_unique<ScriptedTransport>(
+        [server, address](const std::string& serverName, const std::string& method,
+                          const std::vector<RemoteArg>& args) {
+          return server->Answer(serverName, method, args, address->first, address->second);
+        },
+        [address](const std::string& host, int port) {
+          *address = {host, port};
+        });
+  });
+}
+
+void TraceQueries(TranscriptOutput& transcript) {
+  SetQueryTrace([&transcript](const TADOIBQuery& query) {
+    std::map<std::string, std::string> params;
+    for (const auto& [name, value] : query.Params()) params[name] = value.ToString();
+    transcript.Line(QueryLine(query.Name(), params));
+  });
+}
+
+}  // namespace
+
+ScenarioHost::ScenarioHost(const Scenario& scenario, TranscriptOutput& transcript)
+    : ui_(transcript.Sink()) {
+  if (scenario.embeddedServer) RefuseEmbeddedServer();
+  database_ = std::make_unique<SqliteDatabase>(":memory:");
+  LoadTables(*database_, scenario.database);
+  SetDefaultDatabase(database_.get());
+  SetSession(scenario.host, ui_);
+  SetRegionalSettings(scenario.host);
+  SetAnswers(scenario.ui, ui_);
+  server_ = std::make_shared<ScriptedServer>(scenario.server, transcript.Sink());
+  InstallTransports(server_);
+  TraceQueries(transcript);
+}
+
+ScenarioHost::~ScenarioHost() {
+  SetQueryTrace({});
+  SetTransportFactory({});
+  SetDefaultDatabase(nullptr);
+  Host() = HostSession{};
+}
+
+}  // namespace rg::scenario

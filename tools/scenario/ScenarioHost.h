@@ -1,0 +1,39 @@
+#pragma once
+// The host as a scenario sets it up: logged-in values and regional settings, a private
+// in-memory database, scripted dialog answers and a scripted application server, all
+// reporting to the transcript. Everything installed is removed again on destruction.
+#include <memory>
+
+#include "host/ScriptedUi.h"
+#include "tools/scenario/Scenario.h"
+#include "tools/scenario/TranscriptOutput.h"
+
+namespace rg {
+class SqliteDatabase;
+}
+
+namespace rg::scenario {
+
+class ScriptedServer;
+
+class ScenarioHost {
+ public:
+  // Raises MalformedScenario for an embedded server, which is not available yet.
+  ScenarioHost(const Scenario& scenario, TranscriptOutput& transcript);
+  ~ScenarioHost();
+  ScenarioHost(const ScenarioHost&) = delete;
+  ScenarioHost& operator=(const ScenarioHost&) = delete;
+
+  ScriptedUi& Ui() { return ui_; }
+
+ private:
+  std::unique_ptr<SqliteDatabase> database_;
+  ScriptedUi ui_;
+  std::shared_ptr<ScriptedServer> server_;
+};
+
+// The address the scripted connections are given, as the host's WebURL and WebPort.
+inline constexpr const char* kScriptedServerHost = "localhost";
+inline constexpr int kScriptedServerPort = 8080;
+
+}  // namespace rg::scenario
