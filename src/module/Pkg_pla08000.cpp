@@ -1,6 +1,6 @@
 // The runtime package the host loads: its entry points with plain C names, and the
 // start-up and shutdown of its units in the order the host expects.
-#include "platform/Variant.h"
+#include "module/Pkg_pla08000.h"
 #include "withdrawal/Cli_pla08000.h"
 
 #define PACKAGE_EXPORT extern "C" __attribute__((visibility("default")))

@@ -2,7 +2,7 @@
 #include "tools/scenario/ScenarioRunner.h"
 
 #ifdef RETGERAL_HAVE_PACKAGE
-extern "C" void IniProc(rg::Variant launch);
+#include "module/Pkg_pla08000.h"
 #endif
 
 namespace {
