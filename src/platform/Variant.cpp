@@ -153,8 +153,10 @@ const std::string& Variant::FaultText() const {
 const Variant& Variant::operator[](size_t index) const {
   const VariantArray& items = AsArray();
   if (index >= items.size())
-    throw EVariantBadIndexError("Variant array index " + std::to_string(index) +
-                                " out of bounds [0.." + std::to_string(items.size()) + "-1]");
+    throw EVariantBadIndexError(
+        "Variant array index " + std::to_string(index) + " out of bounds " +
+        (items.empty() ? std::string("(the array is empty)")
+                       : "[0.." + std::to_string(items.size() - 1) + "]"));
   return items[index];
 }
 
