@@ -25,16 +25,16 @@ std::vector<std::string_view> LayoutNames() {
 }
 
 void ApplyLayout(TDataSet& set, const Layout& layout) {
-  for (const FieldSpec& spec : layout.fields) {
-    TField& field = set.AddField(FieldDef{std::string(spec.name), spec.type, spec.size});
-    field.DisplayLabel = std::string(spec.label);
-    field.DisplayWidth = spec.displayWidth;
-    field.Visible = spec.visible;
-    field.DisplayFormat = std::string(spec.displayFormat);
-    field.EditFormat = std::string(spec.editFormat);
-    if (spec.maxValue != 0) field.MaxValue = spec.maxValue;
-    field.ReadOnly = spec.readOnly;
-    field.Required = spec.required;
+  for (const FieldSpec& entry : layout.fields) {
+    TField& field = set.AddField(FieldDef{std::string(entry.name), entry.type, entry.size});
+    field.DisplayLabel = std::string(entry.label);
+    field.DisplayWidth = entry.displayWidth;
+    field.Visible = entry.visible;
+    field.DisplayFormat = std::string(entry.displayFormat);
+    field.EditFormat = std::string(entry.editFormat);
+    if (entry.maxValue != 0) field.MaxValue = entry.maxValue;
+    field.ReadOnly = entry.readOnly;
+    field.Required = entry.required;
   }
   if (!layout.indexFieldNames.empty()) set.SetIndexFieldNames(layout.indexFieldNames);
 }
@@ -47,8 +47,8 @@ void ApplyLayout(TDataSet& set) {
 
 std::vector<FieldDef> FieldDefsOf(const Layout& layout) {
   std::vector<FieldDef> defs;
-  for (const FieldSpec& spec : layout.fields)
-    defs.push_back(FieldDef{std::string(spec.name), spec.type, spec.size});
+  for (const FieldSpec& entry : layout.fields)
+    defs.push_back(FieldDef{std::string(entry.name), entry.type, entry.size});
   return defs;
 }
 
