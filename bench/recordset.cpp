@@ -16,17 +16,17 @@ using namespace rg;
 
 // Detail rows (the withdrawal's per-planning rows) with their fixed-length location.
 const std::vector<FieldDef> kDetail = {
-    {"NRRETGERAL", FieldType::String, 10},   {"CDARVPROD", FieldType::String, 20},
-    {"NMPRODUTO", FieldType::String, 50},    {"SGUNIDADE", FieldType::String, 10},
-    {"CDTIPORETI", FieldType::String, 2},    {"NMTIPORETI", FieldType::String, 40},
-    {"CDPRODUTO", FieldType::String, 10},    {"QTPREVISRETI", FieldType::Float, 0},
-    {"QTEXTRARETI", FieldType::Float, 0},    {"QTDEVOLVRETI", FieldType::Float, 0},
-    {"QTRETIRADA", FieldType::Float, 0},     {"VRUNILANCTO", FieldType::Float, 0},
-    {"CDFILICPLA", FieldType::String, 4},    {"DTCONSPLAN", FieldType::DateTime, 0},
-    {"NRCONSPLAN", FieldType::String, 10},   {"CDSERVCPLA", FieldType::String, 5},
-    {"NMSERVICO", FieldType::String, 40},    {"CDTIPOPRAT", FieldType::String, 2},
-    {"NMTIPOPRAT", FieldType::String, 15},   {"CDPRATO", FieldType::String, 10},
-    {"NMPRATO", FieldType::String, 40},      {"CDFILAUXPRAT", FieldType::String, 4},
+    {"NRRETGERAL", FieldType::String, 10},       {"CDARVPROD", FieldType::String, 20},
+    {"NMPRODUTO", FieldType::String, 50},        {"SGUNIDADE", FieldType::String, 10},
+    {"CDTIPORETI", FieldType::String, 2},        {"NMTIPORETI", FieldType::String, 40},
+    {"CDPRODUTO", FieldType::String, 10},        {"QTPREVISRETI", FieldType::Float, 0},
+    {"QTEXTRARETI", FieldType::Float, 0},        {"QTDEVOLVRETI", FieldType::Float, 0},
+    {"QTRETIRADA", FieldType::Float, 0},         {"VRUNILANCTO", FieldType::Float, 0},
+    {"CDFILICPLA", FieldType::String, 4},        {"DTCONSPLAN", FieldType::DateTime, 0},
+    {"NRCONSPLAN", FieldType::String, 10},       {"CDSERVCPLA", FieldType::String, 5},
+    {"NMSERVICO", FieldType::String, 40},        {"CDTIPOPRAT", FieldType::String, 2},
+    {"NMTIPOPRAT", FieldType::String, 15},       {"CDPRATO", FieldType::String, 10},
+    {"NMPRATO", FieldType::String, 40},          {"CDFILAUXPRAT", FieldType::String, 4},
     {"CDALMOXARIFE", FieldType::FixedString, 6}, {"CDLOCALESTOQ", FieldType::FixedString, 6},
     {"NRLOTEESTQ", FieldType::FixedString, 20},  {"NRSUBLOTE", FieldType::FixedString, 4},
 };
@@ -79,9 +79,12 @@ Variant SampleValue(const FieldDef& def, long i, long products) {
   if (n == "CDPRATO") return Digits(i / products, 10);
   if (n == "IDRATEIO") return i % 2 ? "S" : "N";
   switch (def.type) {
-    case FieldType::Float: return 1.0 + static_cast<double>(i % 997) / 8.0;
-    case FieldType::DateTime: return TDateTime(46000 + i % 3);
-    case FieldType::FixedString: return std::string(static_cast<size_t>(def.size), ' ');
+    case FieldType::Float:
+      return 1.0 + static_cast<double>(i % 997) / 8.0;
+    case FieldType::DateTime:
+      return TDateTime(46000 + i % 3);
+    case FieldType::FixedString:
+      return std::string(static_cast<size_t>(def.size), ' ');
     default: {
       std::string text = n.substr(0, 2) + Digits(i % 53, 3) + " " + n;
       if (text.size() > static_cast<size_t>(def.size)) text.resize(static_cast<size_t>(def.size));
@@ -137,10 +140,12 @@ class Stmt {
   ~Stmt() { sqlite3_finalize(stmt_); }
   sqlite3_stmt* get() const { return stmt_; }
   void Bind(int column, const Variant& v) {
-    if (v.IsNull()) sqlite3_bind_null(stmt_, column);
+    if (v.IsNull())
+      sqlite3_bind_null(stmt_, column);
     else if (const std::string* s = v.StringIf())
       sqlite3_bind_text(stmt_, column, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-    else sqlite3_bind_double(stmt_, column, v.ToDouble());
+    else
+      sqlite3_bind_double(stmt_, column, v.ToDouble());
   }
   bool Step() { return sqlite3_step(stmt_) == SQLITE_ROW; }
   void Reset() {
@@ -155,7 +160,9 @@ class Stmt {
 std::string CreateTable(const std::string& name, const std::vector<FieldDef>& defs) {
   std::string sql = "CREATE TABLE " + name + " (";
   for (size_t i = 0; i < defs.size(); ++i)
-    sql += (i ? ", " : "") + defs[i].name + (defs[i].type == FieldType::Float || defs[i].type == FieldType::DateTime ? " REAL" : " TEXT");
+    sql += (i ? ", " : "") + defs[i].name +
+           (defs[i].type == FieldType::Float || defs[i].type == FieldType::DateTime ? " REAL"
+                                                                                    : " TEXT");
   return sql + ")";
 }
 
@@ -226,7 +233,8 @@ void BM_Filter_RecordSet(benchmark::State& state) {
     set.SetFiltered(true);
     double total = 0;
     for (set.First(); !set.Eof(); set.Next()) {
-      total += qty.AsFloat() + static_cast<double>(name.AsString().size() + service.AsString().size());
+      total +=
+          qty.AsFloat() + static_cast<double>(name.AsString().size() + service.AsString().size());
       ++seen;
     }
     benchmark::DoNotOptimize(total);
@@ -247,9 +255,10 @@ void BM_Filter_Sqlite(benchmark::State& state) {
     select.Bind(1, product);
     double total = 0;
     while (select.Step()) {
-      total += sqlite3_column_double(select.get(), 1) +
-               std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0))).size() +
-               std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 2))).size();
+      total +=
+          sqlite3_column_double(select.get(), 1) +
+          std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0))).size() +
+          std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 2))).size();
       ++seen;
     }
     select.Reset();
@@ -307,11 +316,13 @@ void BM_Locate_Sqlite(benchmark::State& state) {
   Db db;
   db.Exec(CreateTable("rateio", ApportionmentLayout()));
   InsertAll(db, "rateio", data.packet);
-  db.Exec("CREATE INDEX rateio_chave ON rateio (NRRETGERAL, CDPRODUTO, CDTIPORETI, CDFILICPLA, "
-          "CDSERVCPLA, CDTIPOPRAT, CDPRATO, CDFILAUXPRAT)");
-  Stmt select(db, "SELECT rowid FROM rateio WHERE NRRETGERAL = ? AND CDPRODUTO = ? AND "
-                  "CDTIPORETI = ? AND CDFILICPLA = ? AND CDSERVCPLA = ? AND CDTIPOPRAT = ? AND "
-                  "CDPRATO = ? AND CDFILAUXPRAT = ?");
+  db.Exec(
+      "CREATE INDEX rateio_chave ON rateio (NRRETGERAL, CDPRODUTO, CDTIPORETI, CDFILICPLA, "
+      "CDSERVCPLA, CDTIPOPRAT, CDPRATO, CDFILAUXPRAT)");
+  Stmt select(db,
+              "SELECT rowid FROM rateio WHERE NRRETGERAL = ? AND CDPRODUTO = ? AND "
+              "CDTIPORETI = ? AND CDFILICPLA = ? AND CDSERVCPLA = ? AND CDTIPOPRAT = ? AND "
+              "CDPRATO = ? AND CDFILAUXPRAT = ?");
   size_t i = 0;
   for (auto _ : state) {
     const Variant& key = data.keys[i++ % data.keys.size()];
@@ -400,6 +411,46 @@ void BM_Copy_Sqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5000);
 }
 
+// The same copy when one line changed since the last one, so the source's packet has to
+// be built again (the screens copy after every post of a line).
+void BM_CopyAfterEdit_RecordSet(benchmark::State& state) {
+  TClientDataSet lines("cdsRetGeralAgrup"), copy("cdsRetGeralAgrupAux");
+  AddFields(lines, kGridLine);
+  AddFields(copy, kGridLine);
+  lines.SetData(Variant(MakePacket(kGridLine, 5000, 5000)));
+  TField& qty = lines.FieldByName("QTRETIRADA");
+  double value = 0;
+  for (auto _ : state) {
+    lines.Edit();
+    qty.SetAsFloat(++value);
+    lines.Post();
+    copy.SetData(lines.Data());
+    benchmark::DoNotOptimize(copy.RecordCount());
+  }
+  state.SetItemsProcessed(state.iterations() * 5000);
+}
+
+void BM_CopyAfterEdit_Sqlite(benchmark::State& state) {
+  Db db;
+  db.Exec(CreateTable("agrup", kGridLine));
+  db.Exec(CreateTable("agrupaux", kGridLine));
+  InsertAll(db, "agrup", MakePacket(kGridLine, 5000, 5000));
+  Stmt update(db, "UPDATE agrup SET QTRETIRADA = ? WHERE rowid = 1");
+  Stmt clear(db, "DELETE FROM agrupaux");
+  Stmt copy(db, "INSERT INTO agrupaux SELECT * FROM agrup");
+  double value = 0;
+  for (auto _ : state) {
+    sqlite3_bind_double(update.get(), 1, ++value);
+    update.Step();
+    update.Reset();
+    clear.Step();
+    clear.Reset();
+    copy.Step();
+    copy.Reset();
+  }
+  state.SetItemsProcessed(state.iterations() * 5000);
+}
+
 BENCHMARK(BM_Load_RecordSet)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Sqlite)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_RecordSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -410,6 +461,8 @@ BENCHMARK(BM_EditPost_RecordSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditPost_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Copy_RecordSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Copy_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAfterEdit_RecordSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAfterEdit_Sqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,10 +10,14 @@ namespace rg {
 
 const char* StateName(TDataSetState state) {
   switch (state) {
-    case TDataSetState::Inactive: return "inactive";
-    case TDataSetState::Browse: return "browse";
-    case TDataSetState::Edit: return "edit";
-    case TDataSetState::Insert: return "insert";
+    case TDataSetState::Inactive:
+      return "inactive";
+    case TDataSetState::Browse:
+      return "browse";
+    case TDataSetState::Edit:
+      return "edit";
+    case TDataSetState::Insert:
+      return "insert";
   }
   return "unknown";
 }
@@ -73,7 +77,8 @@ const Variant& TDataSet::Impl::EffectiveValue(uint32_t slot, int field) const {
   return Row(slot)[field];
 }
 
-TDataSet::TDataSet(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>(*this)) {}
+TDataSet::TDataSet(std::string name)
+    : name_(std::move(name)), impl_(std::make_unique<Impl>(*this)) {}
 
 TDataSet::~TDataSet() {
   const std::vector<DataSetObserver*> copy = impl_->observers;
@@ -87,10 +92,12 @@ TField& TDataSet::AddField(FieldDef def) {
   if (d.state != TDataSetState::Inactive)
     throw EDatabaseError(name_ + ": Cannot add field '" + def.name + "' to an open dataset");
   if (!d.persistent) d.fields.clear();  // fields taken from a packet give way to a layout
-  if (FindField(def.name)) throw EDatabaseError(name_ + ": Duplicate field name '" + def.name + "'");
+  if (FindField(def.name))
+    throw EDatabaseError(name_ + ": Duplicate field name '" + def.name + "'");
   d.persistent = true;
   d.extras.clear();
-  d.fields.push_back(std::make_unique<TField>(*this, std::move(def), static_cast<int>(d.fields.size())));
+  d.fields.push_back(
+      std::make_unique<TField>(*this, std::move(def), static_cast<int>(d.fields.size())));
   d.RecomputeWidth();
   return *d.fields.back();
 }
@@ -101,7 +108,9 @@ TField& TDataSet::AddStringField(const std::string& name, int size) {
 TField& TDataSet::AddFixedStringField(const std::string& name, int size) {
   return AddField({name, FieldType::FixedString, size});
 }
-TField& TDataSet::AddFloatField(const std::string& name) { return AddField({name, FieldType::Float, 0}); }
+TField& TDataSet::AddFloatField(const std::string& name) {
+  return AddField({name, FieldType::Float, 0});
+}
 TField& TDataSet::AddIntegerField(const std::string& name) {
   return AddField({name, FieldType::Integer, 0});
 }
@@ -112,7 +121,9 @@ TField& TDataSet::AddDateTimeField(const std::string& name) {
   return AddField({name, FieldType::DateTime, 0});
 }
 
-size_t TDataSet::FieldCount() const { return impl_->fields.size(); }
+size_t TDataSet::FieldCount() const {
+  return impl_->fields.size();
+}
 
 TField& TDataSet::Fields(size_t index) const {
   if (index >= impl_->fields.size())
@@ -172,9 +183,13 @@ void TDataSet::Close() {
   d.Fire(AfterClose);
 }
 
-bool TDataSet::Active() const { return impl_->state != TDataSetState::Inactive; }
+bool TDataSet::Active() const {
+  return impl_->state != TDataSetState::Inactive;
+}
 
-void TDataSet::SetActive(bool active) { active ? Open() : Close(); }
+void TDataSet::SetActive(bool active) {
+  active ? Open() : Close();
+}
 
 void TDataSet::EmptyDataSet() {
   Impl& d = *impl_;
@@ -185,7 +200,9 @@ void TDataSet::EmptyDataSet() {
   d.NotifyChanged();
 }
 
-TDataSetState TDataSet::State() const { return impl_->state; }
+TDataSetState TDataSet::State() const {
+  return impl_->state;
+}
 
 // Cursor.
 
@@ -213,8 +230,12 @@ void TDataSet::Last() {
   d.Fire(AfterScroll);
 }
 
-void TDataSet::Next() { MoveBy(1); }
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Next() {
+  MoveBy(1);
+}
+void TDataSet::Prior() {
+  MoveBy(-1);
+}
 
 void TDataSet::MoveBy(int distance) {
   Impl& d = *impl_;
@@ -265,7 +286,9 @@ int TDataSet::RecordCount() const {
   return static_cast<int>(impl_->view.size());
 }
 
-bool TDataSet::IsEmpty() const { return RecordCount() == 0; }
+bool TDataSet::IsEmpty() const {
+  return RecordCount() == 0;
+}
 
 Bookmark TDataSet::GetBookmark() const {
   const Impl& d = *impl_;
@@ -287,7 +310,8 @@ void TDataSet::GotoBookmark(Bookmark bookmark) {
   CheckBrowseMode();
   const int position =
       BookmarkValid(bookmark) ? d.ViewPosition(static_cast<uint32_t>(bookmark - d.idBase)) : -1;
-  if (position < 0) throw EDatabaseError(name_ + ": Record not found (the bookmark is no longer valid)");
+  if (position < 0)
+    throw EDatabaseError(name_ + ": Record not found (the bookmark is no longer valid)");
   d.Fire(BeforeScroll);
   const int before = d.cur;
   d.SetCursor(position);
@@ -310,7 +334,9 @@ void TDataSet::EnableControls() {
   d.NotifyChanged();
 }
 
-bool TDataSet::ControlsDisabled() const { return impl_->disableCount > 0; }
+bool TDataSet::ControlsDisabled() const {
+  return impl_->disableCount > 0;
+}
 
 void TDataSet::AddObserver(DataSetObserver* observer) {
   auto& list = impl_->observers;
@@ -362,12 +388,14 @@ DisplayRowScope::DisplayRowScope(TDataSet& set, int recNo) : set_(set) {
   TDataSet::Impl& d = *set.impl_;
   d.CheckActive();
   if (recNo < 1 || recNo > static_cast<int>(d.view.size()))
-    throw EDatabaseError(set.Name() + ": Row " + std::to_string(recNo) + " is outside the view (1.." +
-                         std::to_string(d.view.size()) + ")");
+    throw EDatabaseError(set.Name() + ": Row " + std::to_string(recNo) +
+                         " is outside the view (1.." + std::to_string(d.view.size()) + ")");
   previous_ = d.displaySlot;
   d.displaySlot = d.view[recNo - 1];
 }
 
-DisplayRowScope::~DisplayRowScope() { set_.impl_->displaySlot = previous_; }
+DisplayRowScope::~DisplayRowScope() {
+  set_.impl_->displaySlot = previous_;
+}
 
 }  // namespace rg

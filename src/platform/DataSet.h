@@ -160,9 +160,9 @@ class TDataSet {
   // A record being inserted is part of the view at its insert position until it is
   // posted (then it moves to its place in the order) or cancelled (then it vanishes),
   // so RecNo and RecordCount count it.
-  int RecNo() const;  // 1-based position in the view, 0 when empty
+  int RecNo() const;         // 1-based position in the view, 0 when empty
   void SetRecNo(int recNo);  // clamped to the view
-  int RecordCount() const;  // records in the view
+  int RecordCount() const;   // records in the view
   bool IsEmpty() const;
   Bookmark GetBookmark() const;
   bool BookmarkValid(Bookmark bookmark) const;

@@ -174,8 +174,12 @@ void BeginInsert(TDataSet& set, TDataSet::Impl& d, bool append) {
 
 }  // namespace
 
-void TDataSet::Insert() { BeginInsert(*this, *impl_, false); }
-void TDataSet::Append() { BeginInsert(*this, *impl_, true); }
+void TDataSet::Insert() {
+  BeginInsert(*this, *impl_, false);
+}
+void TDataSet::Append() {
+  BeginInsert(*this, *impl_, true);
+}
 
 void TDataSet::Post() {
   Impl& d = *impl_;
@@ -184,8 +188,10 @@ void TDataSet::Post() {
   d.CheckRequired();
   d.Fire(BeforePost);
   const uint32_t slot = d.editSlot;
-  if (d.state == TDataSetState::Insert) d.CommitInsert();
-  else d.CommitEdit();
+  if (d.state == TDataSetState::Insert)
+    d.CommitInsert();
+  else
+    d.CommitEdit();
   d.state = TDataSetState::Browse;  // before ClearEdit, so the posted insert is kept
   d.ClearEdit();
   d.PlaceAfterPost(slot);
@@ -208,7 +214,8 @@ void TDataSet::Delete() {
   Impl& d = *impl_;
   d.CheckActive();
   if (d.state == TDataSetState::Insert) return Cancel();
-  if (d.view.empty()) throw EDatabaseError(name_ + ": Cannot perform this operation on an empty dataset");
+  if (d.view.empty())
+    throw EDatabaseError(name_ + ": Cannot perform this operation on an empty dataset");
   d.Fire(BeforeDelete);
   d.Fire(BeforeScroll);
   const bool wasEditing = d.Editing();
@@ -228,14 +235,18 @@ void TDataSet::Delete() {
   d.Fire(AfterScroll);
 }
 
-bool TDataSet::Modified() const { return impl_->modified; }
+bool TDataSet::Modified() const {
+  return impl_->modified;
+}
 
 void TDataSet::CheckBrowseMode() {
   Impl& d = *impl_;
   d.CheckActive();
   if (!d.Editing()) return;
-  if (d.modified) Post();
-  else Cancel();
+  if (d.modified)
+    Post();
+  else
+    Cancel();
 }
 
 void TDataSet::Refresh() {
@@ -247,7 +258,9 @@ void TDataSet::Refresh() {
   d.Fire(AfterRefresh);
 }
 
-int TDataSet::ChangeCount() const { return impl_->changeCount; }
+int TDataSet::ChangeCount() const {
+  return impl_->changeCount;
+}
 
 void TDataSet::MergeChangeLog() {
   Impl& d = *impl_;

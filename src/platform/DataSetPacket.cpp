@@ -31,7 +31,8 @@ LoadPlan PlanLoad(const TDataSet& set, bool persistent, const DataPacket& packet
   for (const FieldDef& def : plan.layout) {
     const int column = packet.FieldIndex(def.name);
     if (column < 0)
-      throw EDatabaseError("Field '" + def.name + "' not found in the data packet of " + set.Name());
+      throw EDatabaseError("Field '" + def.name + "' not found in the data packet of " +
+                           set.Name());
     used[column] = true;
     plan.source.push_back(column);
   }
@@ -71,8 +72,8 @@ std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan,
         converted.push_back(ToFieldValue(plan.layout[c], value));
       } catch (const Exception& e) {
         throw EDatabaseError(set.Name() + ": row " + std::to_string(r + 1) +
-                             " of the data packet: field '" + plan.layout[c].name + "': " +
-                             e.what());
+                             " of the data packet: field '" + plan.layout[c].name +
+                             "': " + e.what());
       }
     }
   }
@@ -90,8 +91,10 @@ void FillValues(std::vector<Variant>& values, const LoadPlan& plan, const DataPa
   for (const Row& row : packet.Rows()) {
     for (size_t c = 0; c < width; ++c, ++out) {
       const Variant& value = row[plan.source[c]];
-      if (c >= plan.layout.size() || StoresAsIs(plan.layout[c], value)) *out = value;
-      else *out = std::move(*next++);
+      if (c >= plan.layout.size() || StoresAsIs(plan.layout[c], value))
+        *out = value;
+      else
+        *out = std::move(*next++);
     }
   }
 }

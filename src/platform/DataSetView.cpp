@@ -116,7 +116,8 @@ void TDataSet::Impl::PlaceAfterPost(uint32_t slot) {
     return;
   }
   const bool afterPrev = position == 0 || Less(view[position - 1], slot);
-  const bool beforeNext = position + 1 == static_cast<int>(view.size()) || Less(slot, view[position + 1]);
+  const bool beforeNext =
+      position + 1 == static_cast<int>(view.size()) || Less(slot, view[position + 1]);
   if (!(afterPrev && beforeNext)) {
     view.erase(view.begin() + position);
     auto at = std::lower_bound(view.begin(), view.end(), slot,
@@ -128,7 +129,9 @@ void TDataSet::Impl::PlaceAfterPost(uint32_t slot) {
   bof = eof = false;
 }
 
-const std::string& TDataSet::Filter() const { return impl_->filterText; }
+const std::string& TDataSet::Filter() const {
+  return impl_->filterText;
+}
 
 void TDataSet::SetFilter(std::string_view text) {
   Impl& d = *impl_;
@@ -142,7 +145,9 @@ void TDataSet::SetFilter(std::string_view text) {
   d.NotifyChanged();
 }
 
-bool TDataSet::Filtered() const { return impl_->filtered; }
+bool TDataSet::Filtered() const {
+  return impl_->filtered;
+}
 
 void TDataSet::SetFiltered(bool filtered) {
   Impl& d = *impl_;
@@ -154,7 +159,9 @@ void TDataSet::SetFiltered(bool filtered) {
   d.NotifyChanged();
 }
 
-const std::string& TDataSet::IndexFieldNames() const { return impl_->indexFieldNames; }
+const std::string& TDataSet::IndexFieldNames() const {
+  return impl_->indexFieldNames;
+}
 
 void TDataSet::SetIndexFieldNames(std::string_view fields) {
   Impl& d = *impl_;
@@ -165,8 +172,10 @@ void TDataSet::SetIndexFieldNames(std::string_view fields) {
   if (d.state == TDataSetState::Inactive) return;
   const int64_t current = d.cur >= 0 ? d.view[d.cur] : -1;
   d.RebuildView();
-  if (current >= 0) d.SetCursor(d.ViewPosition(static_cast<uint32_t>(current)));
-  else d.ResetCursorToFirst();
+  if (current >= 0)
+    d.SetCursor(d.ViewPosition(static_cast<uint32_t>(current)));
+  else
+    d.ResetCursorToFirst();
   d.NotifyChanged();
 }
 
@@ -245,8 +254,8 @@ bool KeyMatches(const TDataSet::Impl& d, uint32_t slot, const std::vector<int>& 
     }
     if (options.partialKey && text && prefix) {
       if (prefix->size() > text->size()) return false;
-      if (CompareForMatch(Variant(std::string_view(*text).substr(0, prefix->size())), wanted,
-                          false, options.caseInsensitive) != 0)
+      if (CompareForMatch(Variant(std::string_view(*text).substr(0, prefix->size())), wanted, false,
+                          options.caseInsensitive) != 0)
         return false;
       continue;
     }

@@ -11,9 +11,13 @@ namespace rg {
 TField::TField(TDataSet& owner, FieldDef def, int index)
     : owner_(owner), def_(std::move(def)), index_(index) {}
 
-Variant TField::Value() const { return owner_.CurrentValue(index_); }
+Variant TField::Value() const {
+  return owner_.CurrentValue(index_);
+}
 
-bool TField::IsNull() const { return owner_.CurrentValue(index_).IsNull(); }
+bool TField::IsNull() const {
+  return owner_.CurrentValue(index_).IsNull();
+}
 
 void TField::SetValue(const Variant& value) {
   if (ReadOnly)
@@ -27,7 +31,9 @@ void TField::SetValue(const Variant& value) {
   owner_.WriteCurrentValue(index_, std::move(stored));
 }
 
-void TField::Clear() { SetValue(Variant()); }
+void TField::Clear() {
+  SetValue(Variant());
+}
 
 std::string TField::AsString() const {
   const Variant& v = owner_.CurrentValue(index_);
@@ -59,11 +65,21 @@ TDateTime TField::AsDateTime() const {
   return v.IsNull() ? TDateTime() : v.ToDateTime();
 }
 
-void TField::SetAsString(std::string_view text) { SetValue(Variant(text)); }
-void TField::SetAsFloat(double value) { SetValue(Variant(value)); }
-void TField::SetAsInteger(int64_t value) { SetValue(Variant(value)); }
-void TField::SetAsBoolean(bool value) { SetValue(Variant(value)); }
-void TField::SetAsDateTime(TDateTime value) { SetValue(Variant(value)); }
+void TField::SetAsString(std::string_view text) {
+  SetValue(Variant(text));
+}
+void TField::SetAsFloat(double value) {
+  SetValue(Variant(value));
+}
+void TField::SetAsInteger(int64_t value) {
+  SetValue(Variant(value));
+}
+void TField::SetAsBoolean(bool value) {
+  SetValue(Variant(value));
+}
+void TField::SetAsDateTime(TDateTime value) {
+  SetValue(Variant(value));
+}
 
 namespace {
 
@@ -82,8 +98,10 @@ std::string TField::DisplayText() const {
     case FieldType::String:
     case FieldType::FixedString:
       return EditMask.empty() ? AsString() : FormatMaskText(EditMask, AsString());
-    case FieldType::Boolean: return v.ToBool() ? "True" : "False";
-    default: return NumberText(*this, v, DisplayFormat);
+    case FieldType::Boolean:
+      return v.ToBool() ? "True" : "False";
+    default:
+      return NumberText(*this, v, DisplayFormat);
   }
 }
 
@@ -92,9 +110,12 @@ std::string TField::EditText() const {
   if (v.IsNull()) return {};
   switch (def_.type) {
     case FieldType::String:
-    case FieldType::FixedString: return AsString();
-    case FieldType::Boolean: return v.ToBool() ? "True" : "False";
-    default: return NumberText(*this, v, EditFormat.empty() ? DisplayFormat : EditFormat);
+    case FieldType::FixedString:
+      return AsString();
+    case FieldType::Boolean:
+      return v.ToBool() ? "True" : "False";
+    default:
+      return NumberText(*this, v, EditFormat.empty() ? DisplayFormat : EditFormat);
   }
 }
 

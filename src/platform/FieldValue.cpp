@@ -11,7 +11,9 @@ namespace rg {
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c & 0xC0) != 0x80; }
+bool IsLeadByte(unsigned char c) {
+  return (c & 0xC0) != 0x80;
+}
 
 // Sizes count characters, and the texts are UTF-8: a cut never splits a character.
 size_t CharCount(std::string_view text) {
@@ -41,8 +43,10 @@ std::optional<double> NumberOf(const Variant& value) {
     case VarType::Integer:
     case VarType::Double:
     case VarType::DateTime:
-    case VarType::Boolean: return value.TryToDouble();
-    default: return std::nullopt;
+    case VarType::Boolean:
+      return value.TryToDouble();
+    default:
+      return std::nullopt;
   }
 }
 
@@ -89,12 +93,16 @@ Variant ToNumberKind(const FieldDef& def, const Variant& value, bool forMatch) {
     return Variant(TextToFloat(*s, forMatch));
   }
   auto number = NumberOf(value);
-  if (!number) throw EConvertError("Cannot convert a " + std::string(VarTypeName(value.Type())) +
-                                   " value to a " + FieldTypeName(def.type) + " field");
+  if (!number)
+    throw EConvertError("Cannot convert a " + std::string(VarTypeName(value.Type())) +
+                        " value to a " + FieldTypeName(def.type) + " field");
   switch (def.type) {
-    case FieldType::Integer: return Variant(static_cast<int64_t>(std::llround(*number)));
-    case FieldType::DateTime: return Variant(TDateTime(*number));
-    default: return Variant(*number);
+    case FieldType::Integer:
+      return Variant(static_cast<int64_t>(std::llround(*number)));
+    case FieldType::DateTime:
+      return Variant(TDateTime(*number));
+    default:
+      return Variant(*number);
   }
 }
 
@@ -129,7 +137,8 @@ Variant ToFieldValue(const FieldDef& def, const Variant& value) {
       if (value.Type() == VarType::Double) return value;
       return ToNumberKind(def, value, false);
     case FieldType::Integer:
-    case FieldType::DateTime: return ToNumberKind(def, value, false);
+    case FieldType::DateTime:
+      return ToNumberKind(def, value, false);
   }
   return value;
 }
@@ -137,13 +146,17 @@ Variant ToFieldValue(const FieldDef& def, const Variant& value) {
 Variant ToMatchValue(const FieldDef& def, const Variant& value) {
   if (value.IsNull()) return value;
   switch (def.type) {
-    case FieldType::String: return Variant(TextOf(value));
-    case FieldType::FixedString: return Variant(std::string(TrimRightBlanks(TextOf(value))));
-    case FieldType::Boolean: return Variant(ToBoolean(value));
+    case FieldType::String:
+      return Variant(TextOf(value));
+    case FieldType::FixedString:
+      return Variant(std::string(TrimRightBlanks(TextOf(value))));
+    case FieldType::Boolean:
+      return Variant(ToBoolean(value));
     default: {
       Variant v = ToNumberKind(def, value, true);
-      if (v.IsNull()) throw EConvertError("'' is not a valid value for a " +
-                                          std::string(FieldTypeName(def.type)) + " field");
+      if (v.IsNull())
+        throw EConvertError("'' is not a valid value for a " +
+                            std::string(FieldTypeName(def.type)) + " field");
       return v;
     }
   }

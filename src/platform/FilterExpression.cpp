@@ -26,12 +26,18 @@ struct Operand {
 
 bool Holds(Compare op, int c) {
   switch (op) {
-    case Compare::Eq: return c == 0;
-    case Compare::Ne: return c != 0;
-    case Compare::Lt: return c < 0;
-    case Compare::Gt: return c > 0;
-    case Compare::Le: return c <= 0;
-    case Compare::Ge: return c >= 0;
+    case Compare::Eq:
+      return c == 0;
+    case Compare::Ne:
+      return c != 0;
+    case Compare::Lt:
+      return c < 0;
+    case Compare::Gt:
+      return c > 0;
+    case Compare::Le:
+      return c <= 0;
+    case Compare::Ge:
+      return c >= 0;
   }
   return false;
 }
@@ -46,11 +52,16 @@ struct FilterExpression::Node {
 
   bool Eval(const Variant* row) const {
     switch (kind) {
-      case Kind::And: return left->Eval(row) && right->Eval(row);
-      case Kind::Or: return left->Eval(row) || right->Eval(row);
-      case Kind::Not: return !left->Eval(row);
-      case Kind::IsNull: return a.Get(row).IsNull();
-      case Kind::IsNotNull: return !a.Get(row).IsNull();
+      case Kind::And:
+        return left->Eval(row) && right->Eval(row);
+      case Kind::Or:
+        return left->Eval(row) || right->Eval(row);
+      case Kind::Not:
+        return !left->Eval(row);
+      case Kind::IsNull:
+        return a.Get(row).IsNull();
+      case Kind::IsNotNull:
+        return !a.Get(row).IsNull();
       case Kind::Compare: {
         auto c = CompareForMatch(a.Get(row), b.Get(row), a.fixed || b.fixed);
         return c && Holds(op, *c);
@@ -213,8 +224,8 @@ class Parser {
     try {
       literal.literal = ToMatchValue(def, literal.literal);
     } catch (const EConvertError& e) {
-      Fail(at, "'" + literal.literal.ToString() + "' is not a valid value for field '" +
-                   def.name + "' (" + e.what() + ")");
+      Fail(at, "'" + literal.literal.ToString() + "' is not a valid value for field '" + def.name +
+                   "' (" + e.what() + ")");
     }
     literal.fixed = field.fixed;
   }
@@ -249,7 +260,9 @@ std::shared_ptr<const FilterExpression> FilterExpression::Parse(std::string_view
   return std::make_shared<const FilterExpression>(parser.ParseAll());
 }
 
-bool FilterExpression::Matches(const Variant* row) const { return root_->Eval(row); }
+bool FilterExpression::Matches(const Variant* row) const {
+  return root_->Eval(row);
+}
 
 std::vector<FilterExpression::Equality> FilterExpression::RequiredEqualities() const {
   std::vector<Equality> out;

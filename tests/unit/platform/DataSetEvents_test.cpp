@@ -23,38 +23,58 @@ void EditCode(TDataSet& s) {
 }
 
 const EventCase kEventCases[] = {
-    {"Insert", Nothing, [](TDataSet& s) { s.Insert(); },
+    {"Insert",
+     Nothing,
+     [](TDataSet& s) { s.Insert(); },
      {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-    {"AppendPostsPendingEdit", EditCode, [](TDataSet& s) { s.Append(); },
+    {"AppendPostsPendingEdit",
+     EditCode,
+     [](TDataSet& s) { s.Append(); },
      {"BeforePost", "AfterPost", "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
       "AfterScroll"}},
     {"Edit", Nothing, [](TDataSet& s) { s.Edit(); }, {"BeforeEdit", "AfterEdit"}},
     {"EditWhileEditing", [](TDataSet& s) { s.Edit(); }, [](TDataSet& s) { s.Edit(); }, {}},
-    {"EditOnEmptyInserts", [](TDataSet& s) { s.EmptyDataSet(); }, [](TDataSet& s) { s.Edit(); },
+    {"EditOnEmptyInserts",
+     [](TDataSet& s) { s.EmptyDataSet(); },
+     [](TDataSet& s) { s.Edit(); },
      {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
     {"Post", EditCode, [](TDataSet& s) { s.Post(); }, {"BeforePost", "AfterPost"}},
     {"Cancel", EditCode, [](TDataSet& s) { s.Cancel(); }, {"BeforeCancel", "AfterCancel"}},
     {"CancelInBrowse", Nothing, [](TDataSet& s) { s.Cancel(); }, {}},
-    {"Delete", Nothing, [](TDataSet& s) { s.Delete(); },
+    {"Delete",
+     Nothing,
+     [](TDataSet& s) { s.Delete(); },
      {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
-    {"DeleteWhileInsertingCancels", [](TDataSet& s) { s.Insert(); },
-     [](TDataSet& s) { s.Delete(); }, {"BeforeCancel", "AfterCancel"}},
-    {"NextPostsModifiedEdit", EditCode, [](TDataSet& s) { s.Next(); },
+    {"DeleteWhileInsertingCancels",
+     [](TDataSet& s) { s.Insert(); },
+     [](TDataSet& s) { s.Delete(); },
+     {"BeforeCancel", "AfterCancel"}},
+    {"NextPostsModifiedEdit",
+     EditCode,
+     [](TDataSet& s) { s.Next(); },
      {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-    {"NextCancelsUntouchedInsert", [](TDataSet& s) { s.Insert(); }, [](TDataSet& s) { s.Next(); },
+    {"NextCancelsUntouchedInsert",
+     [](TDataSet& s) { s.Insert(); },
+     [](TDataSet& s) { s.Next(); },
      {"BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
-    {"NextOnLastStillScrolls", [](TDataSet& s) { s.Last(); }, [](TDataSet& s) { s.Next(); },
+    {"NextOnLastStillScrolls",
+     [](TDataSet& s) { s.Last(); },
+     [](TDataSet& s) { s.Next(); },
      {"BeforeScroll", "AfterScroll"}},
-    {"LocateFound", Nothing, [](TDataSet& s) { s.Locate("CODE", "D"); },
+    {"LocateFound",
+     Nothing,
+     [](TDataSet& s) { s.Locate("CODE", "D"); },
      {"BeforeScroll", "AfterScroll"}},
     {"LocateNotFound", Nothing, [](TDataSet& s) { s.Locate("CODE", "Z"); }, {"BeforeScroll"}},
-    {"GotoBookmark", Nothing,
+    {"GotoBookmark",
+     Nothing,
      [](TDataSet& s) {
        const Bookmark b = s.GetBookmark();
        s.GotoBookmark(b);
      },
      {"BeforeScroll", "AfterScroll"}},
-    {"CloseAndReopen", Nothing,
+    {"CloseAndReopen",
+     Nothing,
      [](TDataSet& s) {
        s.Close();
        s.Open();
@@ -131,8 +151,10 @@ TEST_P(ThrowingHandler, LeavesTheSetAsItWas) {
     if (c.abort) Abort();
     throw EDatabaseError("refused");
   };
-  if (c.abort) EXPECT_THROW(c.action(set), EAbort);
-  else EXPECT_THROW(c.action(set), EDatabaseError);
+  if (c.abort)
+    EXPECT_THROW(c.action(set), EAbort);
+  else
+    EXPECT_THROW(c.action(set), EDatabaseError);
 
   EXPECT_EQ(set.State(), c.state);
   EXPECT_EQ(set.RecNo(), recNo);

@@ -54,7 +54,9 @@ struct EventLog {
   std::vector<std::string> names;
 
   void Attach(TDataSet& set) {
-    auto on = [this](const char* name) { return [this, name](TDataSet&) { names.push_back(name); }; };
+    auto on = [this](const char* name) {
+      return [this, name](TDataSet&) { names.push_back(name); };
+    };
     set.BeforeOpen = on("BeforeOpen");
     set.AfterOpen = on("AfterOpen");
     set.BeforeClose = on("BeforeClose");

@@ -125,6 +125,35 @@ TEST_F(OrderFixture, LocateSeesRecordsChangedAfterItsIndexWasBuilt) {
   EXPECT_THROW(set.Locate("CODE;LOC", "A"), EDatabaseError);
 }
 
+// Repeated locates remember positions; deletes, inserts and reordering must not make
+// a remembered position point at another record.
+TEST(LocateRepeated, StaysRightAcrossChangesToTheView) {
+  TClientDataSet set("cds");
+  AddLayout(set);
+  std::vector<Row> rows;
+  for (int i = 0; i < 200; ++i)
+    rows.push_back({"K" + std::to_string(i), "n", "", 0.0, i, Variant()});
+  set.LoadFromPacket(MakePacket(rows));
+  auto check = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const std::string code = "K" + std::to_string(i);
+      ASSERT_TRUE(set.Locate("CODE", code)) << code;
+      ASSERT_EQ(set.FieldByName("CODE").AsString(), code);
+    }
+  };
+  check(100, 200);
+  set.First();
+  for (int i = 0; i < 50; ++i) set.Delete();  // everything shifts by 50
+  check(100, 200);
+  set.First();
+  set.Insert();
+  set.FieldByName("CODE").SetAsString("K0");
+  set.Post();
+  set.SetIndexFieldNames("CODE");
+  check(150, 200);
+  EXPECT_EQ(set.RecNo(), 101);  // after K0 and K100..K198, before K50..K99
+}
+
 TEST_F(OrderFixture, BookmarksSurviveReorderingButNotDeletion) {
   set.Locate("CODE", "E");
   const Bookmark egg = set.GetBookmark();

@@ -10,7 +10,7 @@ namespace {
 
 struct FilterCase {
   const char* text;
-  int count;       // records in the view, or -1 when refused
+  int count;        // records in the view, or -1 when refused
   int errorColumn;  // 1-based column the error names
 };
 
@@ -23,9 +23,9 @@ const FilterCase kFilters[] = {
     {"CODE > 'B' AND CODE <= 'D'", 2, 0},
     {"CODE = 'A' or CODE = 'B'", 2, 0},
     {"NOT (CODE = 'A' OR CODE = 'B') AND N >= 40", 2, 0},
-    {"LOC = 'L1'", 2, 0},       // fixed length: padding is ignored
-    {"LOC = 'L1    '", 2, 0},   // on both sides
-    {"LOC <> 'L1'", 2, 0},      // the null location fails the comparison
+    {"LOC = 'L1'", 2, 0},      // fixed length: padding is ignored
+    {"LOC = 'L1    '", 2, 0},  // on both sides
+    {"LOC <> 'L1'", 2, 0},     // the null location fails the comparison
     {"LOC IS NULL", 1, 0},
     {"LOC IS NOT NULL AND QTY IS NULL", 1, 0},
     {"QTY = '0'", 1, 0},  // a quoted literal is read as the field's number
