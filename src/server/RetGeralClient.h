@@ -44,13 +44,13 @@ Variant Vd_QntJaReti(TNetConnection& net, const std::string& branch, TDateTime p
 // The 20 values of a row write; numbers are variants because a deletion sends the
 // integer 0 where a row write sends its real quantities.
 struct RetGeralWrite {
-  std::string operation;  // "INS", "UPD" or "DEL"
-  std::string nrRetGeral, cdFiliCpla, cdServCpla;
-  Variant dtConsPlan;
-  std::string cdProduto, cdTipoPrat, cdPrato, cdFilAuxPrat, cdTipoReti;
-  Variant qtPrevisReti, qtExtraReti, qtDevolvReti, vrUniLancto, qtRetirada;
-  std::string program;  // "DIH08000" or "DIH08002"
-  std::string cdAlmoxarife, cdLocalEstoq, nrLoteEstq, nrSubLote;
+  std::string operation{};  // "INS", "UPD" or "DEL"
+  std::string nrRetGeral{}, cdFiliCpla{}, cdServCpla{};
+  Variant dtConsPlan{};
+  std::string cdProduto{}, cdTipoPrat{}, cdPrato{}, cdFilAuxPrat{}, cdTipoReti{};
+  Variant qtPrevisReti{}, qtExtraReti{}, qtDevolvReti{}, vrUniLancto{}, qtRetirada{};
+  std::string program{};  // "DIH08000" or "DIH08002"
+  std::string cdAlmoxarife{}, cdLocalEstoq{}, nrLoteEstq{}, nrSubLote{};
 };
 Variant SetRetGeral(TNetConnection& net, const RetGeralWrite& row);
 
