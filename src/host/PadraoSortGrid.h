@@ -87,11 +87,13 @@ class TfrmPadraoSortGrid : public TForm {
   // The question of the standard deletion: the host's catalogue line when it has one.
   std::string DeletionQuestion() const;
 
+  // Gives each menu item of the base screen the enabled state of its toolbar button.
+  void MenuFollowsButtons();
+
  private:
   void WireToolbar();
   void WireGrid();
   void ApplyRecordState(TDataSetState state, bool empty);
-  void MenuFollowsButtons();
 
   // While a record is edited the delete button is held disabled; afterwards it gets
   // back what the screen had decided for the row, which this class cannot know.

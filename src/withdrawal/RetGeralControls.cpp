@@ -20,12 +20,7 @@ void TfrmRetGeral::dtsPadraoStateChange() {
   mnuListagem.Enabled = false;
   mnuConfigImpressora.Enabled = false;
 
-  mnuIncluir.Enabled = sbtIncluir.Enabled;
-  mnuAlterar.Enabled = sbtAlterar.Enabled;
-  mnuProcurar.Enabled = sbtProcurar.Enabled;
-  mnuVerificar.Enabled = sbtVerificar.Enabled;
-  mnuConfirmar.Enabled = sbtConfirmar.Enabled;
-  mnuCancelar.Enabled = sbtCancelar.Enabled;
+  MenuFollowsButtons();
   mnuAutomatico.Enabled = sbtAutomatico.Enabled;
 }
 
