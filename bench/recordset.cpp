@@ -381,16 +381,30 @@ void BM_EditPost_Sqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rowids.size()));
 }
 
-// 5. Copying 5,000 grid lines into a second set, as the screen refreshes its copy.
+// 5. Copying 5,000 grid lines into the second set the screen keeps of them, which lacks
+// VRSALDOEST (it travels along as an extra field); SQLite copies the whole table.
+
+std::vector<FieldDef> AuxLineLayout() {
+  std::vector<FieldDef> defs = kGridLine;
+  defs.pop_back();  // VRSALDOEST
+  return defs;
+}
+
+struct GridCopy {
+  TClientDataSet lines{"cdsRetGeralAgrup"}, copy{"cdsRetGeralAgrupAux"};
+  GridCopy() {
+    AddFields(lines, kGridLine);
+    AddFields(copy, AuxLineLayout());
+    lines.SetData(Variant(MakePacket(kGridLine, 5000, 5000)));
+    copy.CreateDataSet();
+  }
+};
 
 void BM_Copy_RecordSet(benchmark::State& state) {
-  TClientDataSet lines("cdsRetGeralAgrup"), copy("cdsRetGeralAgrupAux");
-  AddFields(lines, kGridLine);
-  AddFields(copy, kGridLine);
-  lines.SetData(Variant(MakePacket(kGridLine, 5000, 5000)));
+  GridCopy sets;
   for (auto _ : state) {
-    copy.SetData(lines.Data());
-    benchmark::DoNotOptimize(copy.RecordCount());
+    sets.copy.AssignData(sets.lines);
+    benchmark::DoNotOptimize(sets.copy.RecordCount());
   }
   state.SetItemsProcessed(state.iterations() * 5000);
 }
@@ -411,23 +425,32 @@ void BM_Copy_Sqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5000);
 }
 
-// The same copy when one line changed since the last one, so the source's packet has to
-// be built again (the screens copy after every post of a line).
-void BM_CopyAfterEdit_RecordSet(benchmark::State& state) {
-  TClientDataSet lines("cdsRetGeralAgrup"), copy("cdsRetGeralAgrupAux");
-  AddFields(lines, kGridLine);
-  AddFields(copy, kGridLine);
-  lines.SetData(Variant(MakePacket(kGridLine, 5000, 5000)));
-  TField& qty = lines.FieldByName("QTRETIRADA");
+// The same copy when one line changed since the last one, as after every post of a line
+// on screen. Through a packet the source's packet has to be built again each time;
+// AssignData does not build one.
+template <bool viaPacket>
+void CopyAfterEdit(benchmark::State& state) {
+  GridCopy sets;
+  TField& qty = sets.lines.FieldByName("QTRETIRADA");
   double value = 0;
   for (auto _ : state) {
-    lines.Edit();
+    sets.lines.Edit();
     qty.SetAsFloat(++value);
-    lines.Post();
-    copy.SetData(lines.Data());
-    benchmark::DoNotOptimize(copy.RecordCount());
+    sets.lines.Post();
+    if constexpr (viaPacket)
+      sets.copy.SetData(sets.lines.Data());
+    else
+      sets.copy.AssignData(sets.lines);
+    benchmark::DoNotOptimize(sets.copy.RecordCount());
   }
   state.SetItemsProcessed(state.iterations() * 5000);
+}
+
+void BM_CopyAfterEdit_RecordSet(benchmark::State& state) {
+  CopyAfterEdit<false>(state);
+}
+void BM_CopyAfterEdit_RecordSetViaPacket(benchmark::State& state) {
+  CopyAfterEdit<true>(state);
 }
 
 void BM_CopyAfterEdit_Sqlite(benchmark::State& state) {
@@ -462,6 +485,7 @@ BENCHMARK(BM_EditPost_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Copy_RecordSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Copy_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAfterEdit_RecordSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAfterEdit_RecordSetViaPacket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAfterEdit_Sqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

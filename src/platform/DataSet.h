@@ -207,6 +207,10 @@ class TDataSet {
   // of the packet are kept and travel along in `Data`. Setting Data opens the set.
   Variant Data() const;
   void SetData(const Variant& packet);
+  // The same as SetData(source.Data()), copied record by record without building a
+  // packet: the screens copy a set into another after every post, when no packet of
+  // the source is at hand.
+  void AssignData(const TDataSet& source);
   DataPacket ToPacket() const;
   void LoadFromPacket(const DataPacket& packet);
 

@@ -1,4 +1,7 @@
-// Packets in and out of TDataSet.
+// Packets in and out of TDataSet, and the copy of one set into another. Both loads share
+// one path: a plan maps each stored column to a column of the source, every value that
+// does not fit its field is converted before the set changes, then the values are
+// copied into the storage the set already has.
 #include <algorithm>
 
 #include "platform/DataSet.h"
@@ -11,37 +14,63 @@ namespace rg {
 
 namespace {
 
-// Where each stored column comes from in a packet, and how it is read.
+int ColumnOf(const std::vector<FieldDef>& columns, std::string_view name) {
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (SameText(columns[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
 struct LoadPlan {
   std::vector<FieldDef> layout;  // the fields, in the set's order
-  std::vector<FieldDef> extras;  // packet fields the layout does not have
-  std::vector<int> source;       // packet column of each layout field, then of each extra
+  std::vector<FieldDef> extras;  // source columns the layout does not have
+  std::vector<int> source;       // source column of each layout field, then of each extra
+  // Per layout field: 1 when a value may not be what the field stores and has to be
+  // looked at; extras are always kept as they come.
+  std::vector<uint8_t> check;
 };
 
-LoadPlan PlanLoad(const TDataSet& set, bool persistent, const DataPacket& packet) {
+LoadPlan PlanLoad(const TDataSet& set, bool persistent, const std::vector<FieldDef>& columns) {
   LoadPlan plan;
-  const auto& packetFields = packet.Fields();
   if (!persistent) {
-    plan.layout = packetFields;
-    for (size_t i = 0; i < packetFields.size(); ++i) plan.source.push_back(static_cast<int>(i));
-    return plan;
+    plan.layout = columns;
+    for (size_t i = 0; i < columns.size(); ++i) plan.source.push_back(static_cast<int>(i));
+  } else {
+    plan.layout = set.FieldDefs();
+    std::vector<bool> used(columns.size(), false);
+    for (const FieldDef& def : plan.layout) {
+      const int column = ColumnOf(columns, def.name);
+      if (column < 0)
+        throw EDatabaseError("Field '" + def.name + "' not found in the data packet of " +
+                             set.Name());
+      used[column] = true;
+      plan.source.push_back(column);
+    }
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (used[i]) continue;
+      plan.extras.push_back(columns[i]);
+      plan.source.push_back(static_cast<int>(i));
+    }
   }
-  plan.layout = set.FieldDefs();
-  std::vector<bool> used(packetFields.size(), false);
-  for (const FieldDef& def : plan.layout) {
-    const int column = packet.FieldIndex(def.name);
-    if (column < 0)
-      throw EDatabaseError("Field '" + def.name + "' not found in the data packet of " +
-                           set.Name());
-    used[column] = true;
-    plan.source.push_back(column);
-  }
-  for (size_t i = 0; i < packetFields.size(); ++i) {
-    if (used[i]) continue;
-    plan.extras.push_back(packetFields[i]);
-    plan.source.push_back(static_cast<int>(i));
-  }
+  plan.check.assign(plan.layout.size(), 1);
   return plan;
+}
+
+// True when every value a field of `from` stores is already what a field of `to`
+// stores, so that copying between the two needs no look at the values.
+bool StoresAlike(const FieldDef& from, const FieldDef& to) {
+  if (from.type != to.type) return false;
+  if (to.type == FieldType::String) return to.size == 0 || (from.size > 0 && from.size <= to.size);
+  if (to.type == FieldType::FixedString) return from.size == to.size;
+  return true;
+}
+
+// A set's own fields hold converted values; its extras hold whatever their packet had.
+void TrustStoredValues(LoadPlan& plan, const std::vector<FieldDef>& sourceFields) {
+  for (size_t c = 0; c < plan.layout.size(); ++c) {
+    const auto column = static_cast<size_t>(plan.source[c]);
+    if (column < sourceFields.size() && StoresAlike(sourceFields[column], plan.layout[c]))
+      plan.check[c] = 0;
+  }
 }
 
 // True when the value is already what the field stores, the usual case for packets
@@ -58,16 +87,24 @@ bool StoresAsIs(const FieldDef& def, const Variant& value) {
   return def.type == FieldType::Float && value.DoubleIf();
 }
 
+bool NeedsConversion(const LoadPlan& plan, size_t column, const Variant& value) {
+  return column < plan.check.size() && plan.check[column] &&
+         !StoresAsIs(plan.layout[column], value);
+}
+
 // The values that need converting, in row order, converted before anything changes so
-// that a value that cannot be read refuses the whole packet.
-std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan,
-                                     const DataPacket& packet) {
+// that a value that cannot be read refuses the whole load. `rowAt(r)` gives the source
+// values of row r.
+template <typename RowAt>
+std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan, size_t rows,
+                                     const RowAt& rowAt) {
   std::vector<Variant> converted;
-  for (size_t r = 0; r < packet.RowCount(); ++r) {
-    const Row& row = packet.Rows()[r];
+  if (std::find(plan.check.begin(), plan.check.end(), 1) == plan.check.end()) return converted;
+  for (size_t r = 0; r < rows; ++r) {
+    const Variant* row = rowAt(r);
     for (size_t c = 0; c < plan.layout.size(); ++c) {
       const Variant& value = row[plan.source[c]];
-      if (StoresAsIs(plan.layout[c], value)) continue;
+      if (!NeedsConversion(plan, c, value)) continue;
       try {
         converted.push_back(ToFieldValue(plan.layout[c], value));
       } catch (const Exception& e) {
@@ -80,23 +117,98 @@ std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan,
   return converted;
 }
 
-// Assigns into the storage the set already has, so reloading a set of a similar
-// content reuses its texts' memory instead of freeing and allocating it again.
-void FillValues(std::vector<Variant>& values, const LoadPlan& plan, const DataPacket& packet,
-                std::vector<Variant>& converted) {
-  const size_t width = plan.source.size();
-  values.resize(packet.RowCount() * width);
-  auto next = converted.begin();
-  Variant* out = values.data();
-  for (const Row& row : packet.Rows()) {
-    for (size_t c = 0; c < width; ++c, ++out) {
-      const Variant& value = row[plan.source[c]];
-      if (c >= plan.layout.size() || StoresAsIs(plan.layout[c], value))
-        *out = value;
-      else
-        *out = std::move(*next++);
+// Most values are texts and floats landing where a value of the same kind was: assigning
+// those directly skips the variant's general assignment, which dominated the copy.
+void CopyValue(Variant& out, const Variant& in) {
+  if (const std::string* s = in.StringIf()) {
+    if (std::string* o = out.StringIf()) {
+      o->assign(*s);
+      return;
+    }
+  } else if (const double* d = in.DoubleIf()) {
+    if (double* o = out.DoubleIf()) {
+      *o = *d;
+      return;
     }
   }
+  out = in;
+}
+
+// Assigns into the storage the set already has, so reloading a set of a similar
+// content reuses its texts' memory instead of freeing and allocating it again.
+template <typename RowAt>
+void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows, const RowAt& rowAt,
+                std::vector<Variant>& converted) {
+  const size_t width = plan.source.size();
+  values.resize(rows * width);
+  auto next = converted.begin();
+  Variant* out = values.data();
+  for (size_t r = 0; r < rows; ++r) {
+    const Variant* row = rowAt(r);
+    for (size_t c = 0; c < width; ++c, ++out) {
+      const Variant& value = row[plan.source[c]];
+      if (NeedsConversion(plan, c, value))
+        *out = std::move(*next++);
+      else
+        CopyValue(*out, value);
+    }
+  }
+}
+
+template <typename RowAt>
+void Load(TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const RowAt& rowAt) {
+  // Everything that can fail happens before the set changes.
+  if (plan.layout.empty()) throw EDatabaseError(set.Name() + ": The data packet has no fields");
+  std::vector<Variant> converted = ConvertedValues(set, plan, rows, rowAt);
+  const bool sameLayout = d.persistent || plan.layout == set.FieldDefs();
+  std::vector<std::unique_ptr<TField>> newFields;
+  if (!sameLayout)
+    for (size_t i = 0; i < plan.layout.size(); ++i)
+      newFields.push_back(std::make_unique<TField>(set, plan.layout[i], static_cast<int>(i)));
+  auto findNew = [&](std::string_view name) -> std::optional<FilterExpression::FieldRef> {
+    for (const auto& f : newFields)
+      if (SameText(f->FieldName(), name)) return FilterExpression::FieldRef{f->Index(), f->Def()};
+    return std::nullopt;
+  };
+  std::shared_ptr<const FilterExpression> filter = d.filter;
+  std::vector<int> order = d.orderFields;
+  if (!sameLayout) {
+    if (filter) filter = FilterExpression::Parse(d.filterText, findNew);
+    order.clear();
+    for (const std::string& name : SplitList(d.indexFieldNames)) {
+      auto ref = findNew(name);
+      if (!ref) throw EDatabaseError(set.Name() + ": Field '" + name + "' not found");
+      order.push_back(ref->index);
+    }
+  }
+
+  const bool opening = d.state == TDataSetState::Inactive;
+  if (opening) d.Fire(set.BeforeOpen);
+  const bool stateChanges = opening || d.Editing();
+  d.ClearEdit();
+  std::vector<Variant> storage = std::move(d.values);
+  d.ClearRecords();
+  d.indexes.clear();
+  if (!sameLayout) d.fields = std::move(newFields);
+  d.extras = std::move(plan.extras);
+  d.RecomputeWidth();
+  d.filter = std::move(filter);
+  d.orderFields = std::move(order);
+  FillValues(storage, plan, rows, rowAt, converted);
+  d.values = std::move(storage);
+  d.slots.resize(rows);
+  d.natural.resize(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    d.slots[i] = {static_cast<int64_t>(i) * TDataSet::Impl::kSeqGap, TDataSet::Impl::Status::Live,
+                  TDataSet::Impl::Change::None};
+    d.natural[i] = static_cast<uint32_t>(i);
+  }
+  d.state = TDataSetState::Browse;
+  d.RebuildView();
+  d.ResetCursorToFirst();
+  if (stateChanges) d.NotifyState();
+  d.NotifyChanged();
+  if (opening) d.Fire(set.AfterOpen);
 }
 
 }  // namespace
@@ -129,60 +241,28 @@ void TDataSet::SetData(const Variant& packet) {
 }
 
 void TDataSet::LoadFromPacket(const DataPacket& packet) {
-  Impl& d = *impl_;
-  // Everything that can fail happens before the set changes.
-  LoadPlan plan = PlanLoad(*this, d.persistent, packet);
-  if (plan.layout.empty()) throw EDatabaseError(name_ + ": The data packet has no fields");
-  std::vector<Variant> converted = ConvertedValues(*this, plan, packet);
-  const bool sameLayout = d.persistent || plan.layout == FieldDefs();
-  std::vector<std::unique_ptr<TField>> newFields;
-  if (!sameLayout)
-    for (size_t i = 0; i < plan.layout.size(); ++i)
-      newFields.push_back(std::make_unique<TField>(*this, plan.layout[i], static_cast<int>(i)));
-  auto findNew = [&](std::string_view name) -> std::optional<FilterExpression::FieldRef> {
-    for (const auto& f : newFields)
-      if (SameText(f->FieldName(), name)) return FilterExpression::FieldRef{f->Index(), f->Def()};
-    return std::nullopt;
-  };
-  std::shared_ptr<const FilterExpression> filter = d.filter;
-  std::vector<int> order = d.orderFields;
-  if (!sameLayout) {
-    if (filter) filter = FilterExpression::Parse(d.filterText, findNew);
-    order.clear();
-    for (const std::string& name : SplitList(d.indexFieldNames)) {
-      auto ref = findNew(name);
-      if (!ref) throw EDatabaseError(name_ + ": Field '" + name + "' not found");
-      order.push_back(ref->index);
-    }
-  }
+  const std::vector<Row>& rows = packet.Rows();
+  Load(*this, *impl_, PlanLoad(*this, impl_->persistent, packet.Fields()), rows.size(),
+       [&rows](size_t r) { return rows[r].data(); });
+}
 
-  const bool opening = d.state == TDataSetState::Inactive;
-  if (opening) d.Fire(BeforeOpen);
-  const bool stateChanges = opening || d.Editing();
-  d.ClearEdit();
-  std::vector<Variant> storage = std::move(d.values);
-  d.ClearRecords();
-  d.indexes.clear();
-  if (!sameLayout) d.fields = std::move(newFields);
-  d.extras = std::move(plan.extras);
-  d.RecomputeWidth();
-  d.filter = std::move(filter);
-  d.orderFields = std::move(order);
-  FillValues(storage, plan, packet, converted);
-  d.values = std::move(storage);
-  const size_t rows = packet.RowCount();
-  d.slots.resize(rows);
-  d.natural.resize(rows);
-  for (size_t i = 0; i < rows; ++i) {
-    d.slots[i] = {static_cast<int64_t>(i) * Impl::kSeqGap, Impl::Status::Live, Impl::Change::None};
-    d.natural[i] = static_cast<uint32_t>(i);
+void TDataSet::AssignData(const TDataSet& source) {
+  // A BeforeOpen handler runs between the checks and the copy and could change the
+  // source; a packet is a snapshot it cannot touch. A set opens once, so the copy that
+  // repeats is the one below.
+  if (&source == this || !Active()) {
+    SetData(source.Data());
+    return;
   }
-  d.state = TDataSetState::Browse;
-  d.RebuildView();
-  d.ResetCursorToFirst();
-  if (stateChanges) d.NotifyState();
-  d.NotifyChanged();
-  if (opening) d.Fire(AfterOpen);
+  const Impl& s = *source.impl_;
+  std::vector<FieldDef> columns = source.FieldDefs();
+  const size_t ownFields = columns.size();
+  columns.insert(columns.end(), s.extras.begin(), s.extras.end());
+  LoadPlan plan = PlanLoad(*this, impl_->persistent, columns);
+  columns.resize(ownFields);
+  TrustStoredValues(plan, columns);
+  Load(*this, *impl_, std::move(plan), s.natural.size(),
+       [&s](size_t r) { return s.Row(s.natural[r]); });
 }
 
 }  // namespace rg

@@ -60,6 +60,8 @@ class Variant {
   // The stored text or double without a copy, or null when the value is another kind.
   const std::string* StringIf() const { return std::get_if<std::string>(&value_); }
   const double* DoubleIf() const { return std::get_if<double>(&value_); }
+  std::string* StringIf() { return std::get_if<std::string>(&value_); }
+  double* DoubleIf() { return std::get_if<double>(&value_); }
 
   // Non-throwing forms.
   std::optional<double> TryToDouble() const;

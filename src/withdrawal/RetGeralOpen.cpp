@@ -96,7 +96,7 @@ void TfrmRetGeral::UpdateDeleteButton() {
   mnuExcluir.Enabled = sbtExcluir.Enabled;
 }
 
-void TfrmRetGeral::CopyGroupedLines() { cdsRetGeralAgrupAux.SetData(cdsRetGeralAgrup.Data()); }
+void TfrmRetGeral::CopyGroupedLines() { cdsRetGeralAgrupAux.AssignData(cdsRetGeralAgrup); }
 
 void TfrmRetGeral::sbtVerificarClick() {
   cdsRateioGeral.Close();

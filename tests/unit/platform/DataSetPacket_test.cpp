@@ -170,5 +170,266 @@ TEST_F(PacketFixture, EmptyDataSetDropsRecordsAndTheLog) {
   EXPECT_EQ(set.ToPacket().RowCount(), 1u);
 }
 
+// AssignData against its definition, SetData(source.Data()): two targets shaped alike
+// take the same source one way each and must end alike in content (kinds of values
+// included), layout, view, cursor, state, change log, events and notifications.
+namespace assign {
+
+DataPacket WithColumn(const DataPacket& packet, const FieldDef& def, const Variant& value) {
+  std::vector<FieldDef> defs = packet.Fields();
+  defs.push_back(def);
+  DataPacket wider(defs);
+  for (Row row : packet.Rows()) {
+    row.push_back(value);
+    wider.AddRow(std::move(row));
+  }
+  return wider;
+}
+
+const FieldDef kBranch{"CDFILIMOVI", FieldType::String, 4};
+
+void Five(TDataSet& set) {
+  AddLayout(set);
+  set.LoadFromPacket(FivePacket());
+}
+
+void SetText(TDataSet& set, const char* field, const char* text) {
+  set.FieldByName(field).SetAsString(text);
+}
+
+// Sources.
+void EditedFilteredSource(TDataSet& set) {
+  Five(set);
+  set.Edit();
+  set.FieldByName("QTY").SetAsFloat(9);
+  set.Post();
+  set.Next();
+  set.Delete();
+  set.Insert();  // lands between two loaded records in load order
+  SetText(set, "CODE", "F");
+  set.Post();
+  set.SetIndexFieldNames("CODE");
+  set.SetFilter("CODE = 'A'");
+  set.SetFiltered(true);
+}
+// Extras keep a packet's values as they came, here one longer than its column says.
+void SourceWithExtra(TDataSet& set) {
+  AddLayout(set);
+  set.LoadFromPacket(WithColumn(FivePacket(), kBranch, "00001"));
+}
+void SourceEditing(TDataSet& set) {
+  Five(set);
+  set.Edit();
+  set.FieldByName("QTY").SetAsFloat(99);
+}
+void SourceInserting(TDataSet& set) {
+  Five(set);
+  set.Append();
+  SetText(set, "CODE", "F");
+}
+void EmptiedSource(TDataSet& set) {
+  Five(set);
+  set.EmptyDataSet();
+}
+void ClosedSource(TDataSet& set) {
+  AddLayout(set);
+}
+void SourceWithoutLayout(TDataSet& set) {
+  set.SetData(Variant(FivePacket()));
+}
+
+// Targets.
+void FilteredTargetWithWiderRows(TDataSet& set) {
+  AddLayout(set);
+  set.LoadFromPacket(WithColumn(FivePacket(), {"OLD", FieldType::String, 30}, "left over text"));
+  set.Append();
+  SetText(set, "CODE", "Z");
+  set.Post();
+  set.SetFilter("QTY > 1");
+  set.SetFiltered(true);
+  set.Next();
+}
+void NarrowerReorderedTarget(TDataSet& set) {
+  set.AddFloatField("QTY");
+  set.AddStringField("CODE", 10);
+  set.AddDateTimeField("DT");
+  set.CreateDataSet();
+}
+void ConvertingTarget(TDataSet& set) {
+  set.AddStringField("code", 10);
+  set.AddStringField("name", 3);
+  set.AddFixedStringField("loc", 8);
+  set.AddStringField("qty", 10);
+  set.AddFloatField("n");
+  set.AddDateTimeField("dt");
+  set.AddIntegerField("cdfilimovi");
+  set.CreateDataSet();
+}
+void TargetNeedingMore(TDataSet& set) {
+  AddLayout(set);
+  set.AddFloatField("PRICE");
+  set.LoadFromPacket(WithColumn(FivePacket(), {"PRICE", FieldType::Float, 0}, 2.5));
+  set.Next();
+}
+void TargetReadingNameAsNumber(TDataSet& set) {
+  set.AddStringField("CODE", 10);
+  set.AddFloatField("NAME");
+  set.CreateDataSet();
+  set.Append();
+  SetText(set, "CODE", "K");
+  set.Post();
+}
+void ClosedTarget(TDataSet& set) {
+  AddLayout(set);
+}
+void InsertingTarget(TDataSet& set) {
+  Five(set);
+  set.Append();
+  SetText(set, "CODE", "Z");
+}
+void TargetWithoutLayout(TDataSet& set) {
+  DataPacket packet({{"NAME", FieldType::String, 20}, {"CODE", FieldType::String, 10}});
+  packet.AddRow({"x", "Y"});
+  set.SetData(Variant(packet));
+  set.SetIndexFieldNames("NAME");
+}
+
+using Shape = void (*)(TDataSet&);
+
+struct CopyCase {
+  const char* name;
+  Shape source;
+  Shape target;
+  bool refused;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const CopyCase kCopyCases[] = {
+    {"FilteredEditedSourceIntoFilteredWiderTarget", EditedFilteredSource,
+     FilteredTargetWithWiderRows, false},
+    {"SourceExtrasTravelAlong", SourceWithExtra, FilteredTargetWithWiderRows, false},
+    {"FieldsTheTargetLacksBecomeExtras", SourceWithExtra, NarrowerReorderedTarget, false},
+    {"ValuesTakeTheTargetTypesWhateverTheCase", SourceWithExtra, ConvertingTarget, false},
+    {"MissingFieldRefused", Five, TargetNeedingMore, true},
+    {"UnreadableValueRefused", Five, TargetReadingNameAsNumber, true},
+    {"UnpostedEditStaysBehind", SourceEditing, FilteredTargetWithWiderRows, false},
+    {"UnpostedInsertStaysBehind", SourceInserting, NarrowerReorderedTarget, false},
+    {"EmptySource", EmptiedSource, FilteredTargetWithWiderRows, false},
+    {"ClosedSource", ClosedSource, NarrowerReorderedTarget, false},
+    {"ClosedTargetOpens", EditedFilteredSource, ClosedTarget, false},
+    {"TargetInsertIsDropped", SourceWithExtra, InsertingTarget, false},
+    {"TargetWithoutLayoutTakesTheSourceOne", SourceWithExtra, TargetWithoutLayout, false},
+    {"SourceWithoutLayout", SourceWithoutLayout, NarrowerReorderedTarget, false},
+};
+
+// Kinds are part of the text: a float field must not keep an integer that only
+// compares equal to its double.
+std::string Dump(const DataPacket& packet) {
+  std::string text;
+  for (const FieldDef& def : packet.Fields())
+    text += def.name + ":" + FieldTypeName(def.type) + std::to_string(def.size) + " ";
+  for (const Row& row : packet.Rows()) {
+    text += "\n";
+    for (const Variant& v : row)
+      text += std::string(VarTypeName(v.Type())) + "(" + v.ToString() + ") ";
+  }
+  return text;
+}
+
+struct Recorder : DataSetObserver {
+  std::vector<std::string>* names;
+  explicit Recorder(std::vector<std::string>* n) : names(n) {}
+  void StateChanged(TDataSet&) override { names->push_back("~state"); }
+  void DataSetChanged(TDataSet&) override { names->push_back("~changed"); }
+  void Scrolled(TDataSet&) override { names->push_back("~scrolled"); }
+  void RecordChanged(TDataSet&, TField*) override { names->push_back("~record"); }
+};
+
+struct Outcome {
+  std::string error;
+  std::string content;
+  std::vector<std::string> view;
+  std::string state;
+  int recNo = 0;
+  int changeCount = 0;
+  std::vector<std::string> events;
+};
+
+Outcome Observe(TDataSet& set, std::string error, std::vector<std::string> events) {
+  Outcome o{std::move(error),  Dump(set.ToPacket()), {}, StateName(set.State()), set.RecNo(),
+            set.ChangeCount(), std::move(events)};
+  if (set.Active()) o.view = Codes(set);
+  return o;
+}
+
+template <typename Copy>
+Outcome CopyInto(TDataSet& target, Copy copy) {
+  EventLog log;
+  log.Attach(target);
+  Recorder recorder(&log.names);
+  target.AddObserver(&recorder);
+  std::string error;
+  try {
+    copy();
+  } catch (const EDatabaseError& e) {
+    error = e.what();
+  }
+  target.RemoveObserver(&recorder);
+  return Observe(target, error, log.names);
+}
+
+void ExpectSame(const Outcome& expected, const Outcome& actual) {
+  EXPECT_EQ(actual.error, expected.error);
+  EXPECT_EQ(actual.content, expected.content);
+  EXPECT_EQ(actual.view, expected.view);
+  EXPECT_EQ(actual.state, expected.state);
+  EXPECT_EQ(actual.recNo, expected.recNo);
+  EXPECT_EQ(actual.changeCount, expected.changeCount);
+  EXPECT_EQ(actual.events, expected.events);
+}
+
+class AssignData : public ::testing::TestWithParam<CopyCase> {
+ protected:
+  void SetUp() override { GlobalFormatSettings() = FormatSettings{}; }
+};
+
+TEST_P(AssignData, EndsAsSettingTheSourceData) {
+  const CopyCase& c = GetParam();
+  TClientDataSet source("source"), viaPacket("target"), direct("target");
+  c.source(source);
+  c.target(viaPacket);
+  c.target(direct);
+  const Outcome before = Observe(direct, "", {});
+
+  const Outcome expected = CopyInto(viaPacket, [&] { viaPacket.SetData(source.Data()); });
+  const Outcome actual = CopyInto(direct, [&] { direct.AssignData(source); });
+  ExpectSame(expected, actual);
+  if (c.refused) {
+    EXPECT_FALSE(actual.error.empty());
+    ExpectSame(before, Observe(direct, "", {}));
+    EXPECT_TRUE(actual.events.empty());
+  } else {
+    EXPECT_EQ(actual.error, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssignData, ::testing::ValuesIn(kCopyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssignDataItself, IsTheSameAsReloadingItsOwnData) {
+  TClientDataSet a("a"), b("b");
+  for (TDataSet* set : {&a, &b}) {
+    SourceEditing(*set);
+    set->SetFilter("QTY > 1");
+    set->SetFiltered(true);
+  }
+  ExpectSame(CopyInto(b, [&] { b.SetData(b.Data()); }), CopyInto(a, [&] { a.AssignData(a); }));
+}
+
+}  // namespace assign
+
 }  // namespace
 }  // namespace rg::test
