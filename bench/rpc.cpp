@@ -112,8 +112,8 @@ struct Message {
 Message HttpRequestBytes() {
   const std::string body = EncodeRequest(1, kServer, "Vd_Quantidade", SmallArgs());
   return {
-      "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1:40000\r\nAccept: */*\r\nConnection: keep-alive\r\n"
-      "User-Agent: cpp-httplib/0.11\r\nContent-Type: application/json\r\nContent-Length: " +
+      "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1:40000\r\nConnection: keep-alive\r\n"
+      "Content-Type: application/json\r\nContent-Length: " +
           std::to_string(body.size()) + "\r\n\r\n",
       body};
 }
@@ -127,8 +127,8 @@ Message HttpReplyBytes() {
       body};
 }
 
-// Sends a message in one write, or, split, as the HTTP library does: header and body
-// in two writes, so each side may wake twice per message.
+// Sends a message in one write, or, split, as the server's HTTP library writes its
+// replies: header and body in two writes, so the client may wake twice per reply.
 void SendMessage(int fd, const Message& m, bool split) {
   if (split) {
     WriteAll(fd, m.header);
@@ -138,8 +138,9 @@ void SendMessage(int fd, const Message& m, bool split) {
   }
 }
 
-// Arg 0: the floor, one write per message. Arg 1: the HTTP library's write pattern with
-// no HTTP work at all, which shows how much of the gap the pattern alone explains.
+// Arg 0: the floor, one write per message. Arg 1: the write pattern of the HTTP exchange
+// (the request in one write, the reply in two) with no HTTP work at all, which shows how
+// much of the gap the pattern alone explains.
 void BM_TcpPingPongFloor(benchmark::State& state) {
   const bool split = state.range(0) != 0;
   const Message request = HttpRequestBytes();
@@ -165,7 +166,7 @@ void BM_TcpPingPongFloor(benchmark::State& state) {
   NoDelay(client);
   std::string buffer(reply.Size(), '\0');
   for (auto _ : state) {
-    SendMessage(client, request, split);
+    SendMessage(client, request, false);
     if (!ReadExactly(client, buffer.data(), buffer.size())) state.SkipWithError("echo died");
   }
   ::close(client);

@@ -1,7 +1,13 @@
 #include "host/HttpTransport.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <thread>
+
+#include "host/RpcEnvelope.h"
 #include "platform/Errors.h"
 #include "tests/unit/support/RawHttp.h"
 
@@ -97,7 +103,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadReply{"Truncated",
                  std::string("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"jsonrpc\""),
                  "did not answer"},
-        BadReply{"Silent", std::nullopt, "did not answer"}),
+        BadReply{"Silent", std::nullopt, "did not answer"},
+        BadReply{"HangsUp", std::string(), "closed the connection without answering"},
+        BadReply{"NotHttp", std::string("SSH-2.0-OpenSSH_9.2\r\n\r\n"), "not HTTP"},
+        BadReply{"Chunked",
+                 std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                             "2\r\n{}\r\n0\r\n\r\n"),
+                 "Transfer-Encoding \"chunked\""},
+        BadReply{"LengthNotANumber",
+                 std::string("HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\n{}"),
+                 "Content-Length \"12abc\""},
+        BadReply{"LengthsDisagree",
+                 std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n"
+                             "\r\n{}"),
+                 "Content-Length \"3\""},
+        BadReply{"HugeBody", std::string("HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\n"),
+                 "more than the 268435456 allowed"},
+        BadReply{"HugeHeaders",
+                 "HTTP/1.1 200 OK\r\nX-Padding: " + std::string(70000, 'a') + "\r\n\r\n",
+                 "headers are longer than 65536"},
+        BadReply{"HeaderWithoutColon", std::string("HTTP/1.1 200 OK\r\nContent-Length 2\r\n\r\n{}"),
+                 "malformed header line"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GoodReply {
+  const char* name;
+  std::string response;  // raw HTTP answering request 1 with result 1
+};
+
+class ReplyFramingTest : public ::testing::TestWithParam<GoodReply> {};
+
+TEST_P(ReplyFramingTest, IsRead) {
+  CannedHttpServer server([](const std::string& path, const std::string&) {
+    if (path == "/health") return HttpResponse(200, "ok");
+    return GetParam().response;
+  });
+  HttpTransport transport(ShortTimeouts());
+  transport.Connect("127.0.0.1", server.Port());
+  EXPECT_EQ(transport.Call("PLA08000.rdmRetGeral", "UsaLocalizacao", {}).result, Variant(1));
+}
+
+const std::string kResultOne = R"({"jsonrpc":"2.0","id":1,"result":1})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyFramingTest,
+    ::testing::Values(
+        GoodReply{"LowerCaseHeaders",
+                  "HTTP/1.1 200 OK\r\ncontent-length:  " + std::to_string(kResultOne.size()) +
+                      " \r\nconnection: CLOSE\r\n\r\n" + kResultOne},
+        GoodReply{"NoReasonPhrase",
+                  "HTTP/1.1 200\r\nContent-Length: " + std::to_string(kResultOne.size()) +
+                      "\r\n\r\n" + kResultOne},
+        GoodReply{"BodyUntilClose",
+                  "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n" + kResultOne}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpTransportTest, ServerFaultBecomesAFaultValue) {
@@ -116,6 +174,151 @@ TEST(HttpTransportTest, ServerFaultBecomesAFaultValue) {
 TEST(HttpTransportTest, CallBeforeConnectRaises) {
   HttpTransport transport;
   EXPECT_THROW(transport.Call("PLA08000.rdmRetGeral", "UsaLocalizacao", {}), ETransportError);
+}
+
+// Serves one kept-alive connection at a time, as the application server does, answering
+// /rpc with the first argument echoed back; counts what reaches it so that tests can
+// tell a reused connection from a new one and a retried request from a single one.
+class KeepAliveServer {
+ public:
+  explicit KeepAliveServer(int family = AF_INET) {
+    listener_ = Listen(family);
+    if (listener_ >= 0) thread_ = std::thread([this] { Serve(); });
+  }
+  ~KeepAliveServer() {
+    stop_ = true;
+    if (const int fd = current_; fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  bool Listening() const { return listener_ >= 0; }
+  int Port() const { return port_; }
+  int Connections() const { return connections_; }
+  int Calls() const { return calls_; }
+  // The next call is received, then the connection is dropped without an answer.
+  void HangUpOnNextCall() { hangUp_ = true; }
+  // Closes the open connection as a keep-alive time-out would, and waits until it is.
+  void DropIdleConnection() {
+    const int closedBefore = closed_;
+    if (const int fd = current_; fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    while (closed_ == closedBefore) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  int Listen(int family) {
+    const int fd = ::socket(family, SOCK_STREAM, 0);
+    sockaddr_storage addr{};
+    socklen_t len = family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    addr.ss_family = static_cast<sa_family_t>(family);
+    if (family == AF_INET6)
+      reinterpret_cast<sockaddr_in6&>(addr).sin6_addr = in6addr_loopback;
+    else
+      reinterpret_cast<sockaddr_in&>(addr).sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto* sa = reinterpret_cast<sockaddr*>(&addr);
+    if (fd < 0 || ::bind(fd, sa, len) != 0 || ::listen(fd, 8) != 0) {
+      if (fd >= 0) ::close(fd);
+      return -1;
+    }
+    ::getsockname(fd, sa, &len);
+    port_ = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(addr).sin6_port
+                                     : reinterpret_cast<sockaddr_in&>(addr).sin_port);
+    return fd;
+  }
+  void Serve() {
+    pollfd p{listener_, POLLIN, 0};
+    while (!stop_) {
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const int fd = ::accept(listener_, nullptr, nullptr);
+      ++connections_;
+      current_ = fd;
+      std::string path, body;
+      while (test::ReadRequest(fd, path, body) && Answer(fd, path, body)) {
+      }
+      current_ = -1;
+      ::close(fd);
+      ++closed_;
+    }
+  }
+  bool Answer(int fd, const std::string& path, const std::string& body) {
+    if (path == "/health") {
+      test::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      return true;
+    }
+    ++calls_;
+    if (hangUp_.exchange(false)) return false;
+    const RpcRequest request = DecodeRequest(body);
+    const std::string reply =
+        EncodeReply(request.idJson, RemoteReply{request.args.at(0).value, {}});
+    test::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(reply.size()) +
+                          "\r\n\r\n" + reply);
+    return true;
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false}, hangUp_{false};
+  std::atomic<int> connections_{0}, calls_{0}, closed_{0}, current_{-1};
+  std::thread thread_;
+};
+
+Variant Echo(HttpTransport& transport, const Variant& value) {
+  return transport.Call("PLA08000.rdmRetGeral", "Echo", {{value}}).result;
+}
+
+TEST(HttpTransportKeepAliveTest, CallsShareOneConnection) {
+  KeepAliveServer server;
+  HttpTransport transport(ShortTimeouts());
+  transport.Connect("127.0.0.1", server.Port());
+  for (const char* text : {"a", "b", "c"}) EXPECT_EQ(Echo(transport, Variant(text)), Variant(text));
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST(HttpTransportKeepAliveTest, AConnectionDroppedWhileIdleIsReopenedWithoutResending) {
+  KeepAliveServer server;
+  HttpTransport transport(ShortTimeouts());
+  transport.Connect("127.0.0.1", server.Port());
+  server.DropIdleConnection();
+  EXPECT_EQ(Echo(transport, Variant("x")), Variant("x"));
+  EXPECT_EQ(server.Connections(), 2);
+  EXPECT_EQ(server.Calls(), 1);
+}
+
+// The server may have acted on a call it never answered, so it must not be sent again.
+TEST(HttpTransportKeepAliveTest, ACallTheServerReceivedIsNeverRetried) {
+  KeepAliveServer server;
+  HttpTransport transport(ShortTimeouts());
+  transport.Connect("127.0.0.1", server.Port());
+  server.HangUpOnNextCall();
+  const std::string error = ErrorOf([&] { Echo(transport, Variant("INS")); });
+  EXPECT_NE(error.find("did not answer Echo"), std::string::npos) << error;
+  EXPECT_EQ(server.Calls(), 1);
+  // The next call goes out on a new connection.
+  EXPECT_EQ(Echo(transport, Variant("y")), Variant("y"));
+}
+
+// Larger than the socket buffers, so the request goes out in pieces and the reply is
+// read in many.
+TEST(HttpTransportKeepAliveTest, LargeRequestsAndRepliesArriveWhole) {
+  KeepAliveServer server;
+  HttpTransport transport;
+  transport.Connect("127.0.0.1", server.Port());
+  std::string big(8u << 20, 'x');
+  for (size_t i = 0; i < big.size(); i += 4099) big[i] = static_cast<char>('a' + i % 26);
+  EXPECT_EQ(Echo(transport, Variant(big)), Variant(big));
+  EXPECT_EQ(Echo(transport, Variant("small")), Variant("small"));
+}
+
+TEST(HttpTransportKeepAliveTest, HostNamesAndIpv6AddressesResolve) {
+  KeepAliveServer v4;
+  HttpTransport byName(ShortTimeouts());
+  byName.Connect("localhost", v4.Port());
+  EXPECT_EQ(Echo(byName, Variant("v4")), Variant("v4"));
+
+  KeepAliveServer v6(AF_INET6);
+  if (!v6.Listening()) GTEST_SKIP() << "no IPv6 loopback here";
+  HttpTransport byAddress(ShortTimeouts());
+  byAddress.Connect("::1", v6.Port());
+  EXPECT_EQ(Echo(byAddress, Variant("v6")), Variant("v6"));
 }
 
 }  // namespace

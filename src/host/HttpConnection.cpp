@@ -1,0 +1,385 @@
+#include "host/HttpConnection.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace rg {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Raised inside an exchange and turned into HttpReply::error where the exchange ends.
+struct Failure {
+  std::string reason;
+  // The request surely never reached the server, so sending it again is safe.
+  bool nothingSent = false;
+};
+
+[[noreturn]] void Fail(std::string reason, bool nothingSent = false) {
+  throw Failure{std::move(reason), nothingSent};
+}
+
+std::string ErrnoText(int error) {
+  char buffer[128];
+  return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+std::string Millis(milliseconds d) {
+  return std::to_string(d.count()) + " ms";
+}
+
+Clock::time_point DeadlineAfter(milliseconds timeout) {
+  // A time-out meant as "forever" must not overflow the clock.
+  return Clock::now() + std::min<milliseconds>(timeout, std::chrono::hours(24 * 365));
+}
+
+int MillisLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
+// False when the deadline passed first. A failing poll answers true, so that the
+// socket call that follows reports the actual error.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int n = ::poll(&p, 1, MillisLeft(deadline));
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) return true;
+  }
+}
+
+// Answers the connected socket, or -1 with `error` set (ETIMEDOUT when out of time).
+int ConnectTo(const addrinfo& address, Clock::time_point deadline, int& error) {
+  const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                          address.ai_protocol);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  int result = ::connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
+  if (result == EINPROGRESS) {
+    socklen_t length = sizeof result;
+    if (!WaitFor(fd, POLLOUT, deadline))
+      result = ETIMEDOUT;
+    else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length) != 0)
+      result = errno;
+  }
+  if (result != 0) {
+    ::close(fd);
+    error = result;
+    return -1;
+  }
+  // Each request goes out in one write, so there is nothing for Nagle to coalesce.
+  int yes = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  return fd;
+}
+
+std::string HostHeader(const std::string& host, int port) {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+// A piece of the reply fit for an error message, whatever bytes it holds.
+std::string Printable(std::string_view text) {
+  std::string out(text.substr(0, 60));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x | 0x20) == (y | 0x20);
+         });
+}
+
+std::string_view Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<size_t> ParseCount(std::string_view text) {
+  size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return {};
+  return value;
+}
+
+struct ReplyHead {
+  int status = 0;
+  std::optional<size_t> contentLength;
+  bool keepAlive = true;
+};
+
+void ReadStatusLine(std::string_view line, ReplyHead& head) {
+  const bool shaped = line.size() >= 12 && line.substr(0, 7) == "HTTP/1." && line[8] == ' ' &&
+                      (line.size() == 12 || line[12] == ' ');
+  const std::optional<size_t> status = shaped ? ParseCount(line.substr(9, 3)) : std::nullopt;
+  if (!status) Fail("the reply is not HTTP: \"" + Printable(line) + "\"");
+  head.status = static_cast<int>(*status);
+  head.keepAlive = line[7] != '0';  // HTTP/1.0 closes unless it says otherwise
+}
+
+void ReadConnectionHeader(std::string_view value, ReplyHead& head) {
+  while (!value.empty()) {
+    const size_t comma = value.find(',');
+    const std::string_view token = Trim(value.substr(0, comma));
+    if (EqualsNoCase(token, "close")) head.keepAlive = false;
+    if (EqualsNoCase(token, "keep-alive")) head.keepAlive = true;
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+  }
+}
+
+void ReadHeaderLine(std::string_view line, ReplyHead& head) {
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0)
+    Fail("the reply has a malformed header line \"" + Printable(line) + "\"");
+  const std::string_view name = line.substr(0, colon);
+  const std::string_view value = Trim(line.substr(colon + 1));
+  if (EqualsNoCase(name, "Content-Length")) {
+    const std::optional<size_t> length = ParseCount(value);
+    if (!length || (head.contentLength && *head.contentLength != *length))
+      Fail("the reply's Content-Length \"" + Printable(value) + "\" is not a valid length");
+    head.contentLength = length;
+  } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+    Fail("the reply uses Transfer-Encoding \"" + Printable(value) +
+         "\", which this client does not read");
+  } else if (EqualsNoCase(name, "Connection")) {
+    ReadConnectionHeader(value, head);
+  }
+}
+
+// `head` runs from the status line up to, not including, the blank line.
+ReplyHead ParseHead(std::string_view head) {
+  ReplyHead parsed;
+  size_t lineEnd = head.find("\r\n");
+  ReadStatusLine(head.substr(0, lineEnd), parsed);
+  while (lineEnd != std::string_view::npos) {
+    const size_t start = lineEnd + 2;
+    lineEnd = head.find("\r\n", start);
+    ReadHeaderLine(head.substr(start, lineEnd - start), parsed);
+  }
+  return parsed;
+}
+
+bool HasNoBody(int status) {
+  return status / 100 == 1 || status == 204 || status == 304;
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(std::string host, int port, milliseconds connectTimeout)
+    : host_(std::move(host)),
+      port_(port),
+      hostHeader_(HostHeader(host_, port)),
+      connectTimeout_(connectTimeout) {}
+
+HttpConnection::~HttpConnection() {
+  Close();
+}
+
+void HttpConnection::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+// One large answer must not pin its memory for as long as the screen stays connected.
+// Done before a request rather than after a reply, whose body still lives in in_.
+void HttpConnection::ReleaseLargeBuffers() {
+  constexpr size_t kKeptBytes = 1u << 20;
+  for (std::string* buffer : {&in_, &out_})
+    if (buffer->capacity() > kKeptBytes) std::string().swap(*buffer);
+}
+
+void HttpConnection::StartRequest(std::string_view method, std::string_view path) {
+  ReleaseLargeBuffers();
+  out_.clear();
+  out_.append(method).append(" ").append(path).append(" HTTP/1.1\r\nHost: ");
+  out_.append(hostHeader_).append("\r\nConnection: keep-alive\r\n");
+}
+
+HttpReply HttpConnection::Get(std::string_view path, milliseconds timeout) {
+  StartRequest("GET", path);
+  out_.append("\r\n");
+  timeout_ = timeout;
+  return Exchange(DeadlineAfter(timeout));
+}
+
+HttpReply HttpConnection::Post(std::string_view path, std::string_view jsonBody,
+                               milliseconds timeout) {
+  StartRequest("POST", path);
+  out_.append("Content-Type: application/json\r\nContent-Length: ");
+  out_.append(std::to_string(jsonBody.size())).append("\r\n\r\n").append(jsonBody);
+  timeout_ = timeout;
+  return Exchange(DeadlineAfter(timeout));
+}
+
+HttpReply HttpConnection::Exchange(Clock::time_point deadline) {
+  HttpReply reply;
+  try {
+    EnsureOpen(deadline);
+    try {
+      SendRequest(deadline);
+    } catch (const Failure& failure) {
+      if (!failure.nothingSent || !reused_) throw;
+      // The server dropped the idle connection after the check but before the write.
+      Close();
+      EnsureOpen(deadline);
+      SendRequest(deadline);
+    }
+    ReadReply(deadline, reply);
+  } catch (const Failure& failure) {
+    Close();
+    reply = HttpReply{0, {}, failure.reason};
+  }
+  return reply;
+}
+
+void HttpConnection::EnsureOpen(Clock::time_point deadline) {
+  if (fd_ >= 0 && !IdleConnectionAlive()) Close();
+  if (fd_ < 0) Open(std::min(deadline, DeadlineAfter(connectTimeout_)));
+}
+
+// A kept-alive connection the server has closed (its keep-alive time-out) reads as end
+// of file; bytes nobody asked for mean it is out of step. Either way it is not used.
+bool HttpConnection::IdleConnectionAlive() const {
+  char byte;
+  const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+void HttpConnection::Open(Clock::time_point deadline) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port_);
+  if (const int rc = ::getaddrinfo(host_.c_str(), service.c_str(), &hints, &found); rc != 0)
+    Fail("cannot resolve " + host_ + ": " + ::gai_strerror(rc), true);
+  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
+  int error = 0;
+  for (const addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next)
+    fd_ = ConnectTo(*a, deadline, error);
+  if (fd_ < 0)
+    Fail(error == ETIMEDOUT ? "no connection within " + Millis(std::min(connectTimeout_, timeout_))
+                            : ErrnoText(error),
+         true);
+  reused_ = false;
+}
+
+void HttpConnection::SendRequest(Clock::time_point deadline) {
+  size_t sent = 0;
+  while (sent < out_.size()) {
+    const ssize_t n = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
+    if (n >= 0) {
+      sent += static_cast<size_t>(n);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!WaitFor(fd_, POLLOUT, deadline))
+        Fail("the request could not be written within " + Millis(timeout_));
+    } else if (errno != EINTR) {
+      Fail("cannot send the request: " + ErrnoText(errno), sent == 0);
+    }
+  }
+}
+
+size_t HttpConnection::Receive(Clock::time_point deadline, char* data, size_t size) {
+  for (;;) {
+    if (!WaitFor(fd_, POLLIN, deadline)) Fail("no complete reply within " + Millis(timeout_));
+    const ssize_t n = ::recv(fd_, data, size, 0);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+      Fail("cannot read the reply: " + ErrnoText(errno));
+  }
+}
+
+void HttpConnection::ReadReply(Clock::time_point deadline, HttpReply& reply) {
+  size_t filled = 0;
+  const size_t bodyStart = ReadHeaders(deadline, filled);
+  ReplyHead head = ParseHead(std::string_view(in_.data(), bodyStart - 4));
+  size_t length = 0;
+  if (HasNoBody(head.status)) {
+    // Nothing follows the headers, whatever they announce.
+  } else if (head.contentLength) {
+    length = *head.contentLength;
+    if (length > kMaxBodyBytes)
+      Fail("the reply announces " + std::to_string(length) + " bytes, more than the " +
+           std::to_string(kMaxBodyBytes) + " allowed");
+    ReadBody(deadline, bodyStart, filled, length);
+  } else {
+    // Without a length the body runs to the end of the connection.
+    length = ReadBodyToEnd(deadline, bodyStart, filled);
+    head.keepAlive = false;
+  }
+  // Bytes past the reply belong to no request of ours; the framing cannot be trusted.
+  if (filled > bodyStart + length) head.keepAlive = false;
+  reply.status = head.status;
+  reply.body = std::string_view(in_.data() + bodyStart, length);
+  if (head.keepAlive)
+    reused_ = true;
+  else
+    Close();
+}
+
+// Answers where the body starts; `filled` is how much of in_ has been read, which may
+// already include some of the body.
+size_t HttpConnection::ReadHeaders(Clock::time_point deadline, size_t& filled) {
+  constexpr size_t kChunk = 16u << 10;
+  size_t searchFrom = 0;
+  for (;;) {
+    if (in_.size() < filled + kChunk) in_.resize(filled + kChunk);
+    const size_t n = Receive(deadline, in_.data() + filled, in_.size() - filled);
+    if (n == 0)
+      Fail(filled == 0 ? "the server closed the connection without answering"
+                       : "the server closed the connection in the middle of the reply's headers");
+    filled += n;
+    const size_t end = std::string_view(in_.data(), filled).find("\r\n\r\n", searchFrom);
+    const size_t headerBytes = end == std::string_view::npos ? filled : end + 4;
+    if (headerBytes > kMaxHeaderBytes)
+      Fail("the reply's headers are longer than " + std::to_string(kMaxHeaderBytes) + " bytes");
+    if (end != std::string_view::npos) return end + 4;
+    searchFrom = filled - std::min<size_t>(filled, 3);
+  }
+}
+
+void HttpConnection::ReadBody(Clock::time_point deadline, size_t bodyStart, size_t& filled,
+                              size_t length) {
+  const size_t end = bodyStart + length;
+  if (in_.size() < end) in_.resize(end);
+  while (filled < end) {
+    const size_t n = Receive(deadline, in_.data() + filled, end - filled);
+    if (n == 0)
+      Fail("the server closed the connection after " + std::to_string(filled - bodyStart) + " of " +
+           std::to_string(length) + " body bytes");
+    filled += n;
+  }
+}
+
+size_t HttpConnection::ReadBodyToEnd(Clock::time_point deadline, size_t bodyStart, size_t& filled) {
+  for (;;) {
+    if (filled == in_.size()) in_.resize(in_.size() * 2);
+    const size_t n = Receive(deadline, in_.data() + filled, in_.size() - filled);
+    if (n == 0) return filled - bodyStart;
+    filled += n;
+    if (filled - bodyStart > kMaxBodyBytes)
+      Fail("the reply is longer than the " + std::to_string(kMaxBodyBytes) + " bytes allowed");
+  }
+}
+
+}  // namespace rg
