@@ -50,8 +50,11 @@ class Statement {
         SQLITE_OK)
       Fail(db, sql);
     if (!stmt_) throw EDatabaseError(DatabaseErrorText("Empty SQL statement", sql));
-    if (Trim(tail).find_first_not_of(';') != std::string::npos)
+    if (Trim(tail).find_first_not_of(';') != std::string::npos) {
+      // The destructor does not run for a constructor that throws.
+      sqlite3_finalize(stmt_);
       throw EDatabaseError(DatabaseErrorText("Only one statement may be run at a time", sql));
+    }
   }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
