@@ -61,6 +61,9 @@ void TfrmRetGeral::BuildRecordSets() {
 
   cdsRetGeralAgrup.AfterOpen = [this](TDataSet& s) { cdsRetGeralAgrupAfterOpen(s); };
   cdsRetGeralAgrup.AfterScroll = [this](TDataSet& s) { cdsRetGeralAgrupAfterScroll(s); };
+  cdsRetGeralAgrup.BeforeInsert = [this](TDataSet& s) { cdsRetGeralAgrupBeforeInsert(s); };
+  cdsRetGeralAgrup.OnNewRecord = [this](TDataSet& s) { cdsRetGeralAgrupNewRecord(s); };
+  cdsRetGeralAgrup.BeforeEdit = [this](TDataSet& s) { cdsRetGeralAgrupBeforeEdit(s); };
 }
 
 void TfrmRetGeral::BuildGrid() {
@@ -76,6 +79,14 @@ void TfrmRetGeral::BuildGrid() {
   balance.SetReadOnly(true);
   balance.SetTitleAlignment(TAlignment::taRightJustify);
   balance.SetVisible(false);
+
+  dbgPadrao.OnColEnter = [this](TDBSortGrid& g) { dbgPadraoColEnter(g); };
+  dbgPadrao.OnColExit = [this](TDBSortGrid& g) { dbgPadraoColExit(g); };
+  dbgPadrao.OnEditButtonClick = [this](TDBSortGrid& g) { dbgPadraoEditButtonClick(g); };
+  dbgPadrao.OnDrawColumnCell = [this](TDBSortGrid& g, const CellInfo& cell, TColumn& column,
+                                      CellState state, CellContent& content) {
+    dbgPadraoDrawColumnCell(g, cell, column, state, content);
+  };
 }
 
 void TfrmRetGeral::BuildControls() {

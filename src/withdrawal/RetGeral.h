@@ -89,6 +89,38 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
   // Enabled controls.
   void dtsPadraoStateChange() override;
 
+  // Line entry.
+  void dbgPadraoKeyPress(char32_t& key) override;
+  void dbgPadraoKeyDown(int& key, ShiftState shift) override;
+  void dbgPadraoColEnter(TDBSortGrid& sender);
+  void dbgPadraoColExit(TDBSortGrid& sender);
+  void dbgPadraoEditButtonClick(TDBSortGrid& sender);
+  void dbgPadraoDrawColumnCell(TDBSortGrid& sender, const CellInfo& cell, TColumn& column,
+                               CellState state, CellContent& content);
+  void cdsRetGeralAgrupBeforeInsert(TDataSet& dataSet);
+  void cdsRetGeralAgrupNewRecord(TDataSet& dataSet);
+  void cdsRetGeralAgrupBeforeEdit(TDataSet& dataSet);
+
+  // Line validation.
+  void Vd_Produto(const std::string& code);
+  void Vd_TipoReti(bool required);
+  void Vd_QtdeExtr();
+  void Vd_QtdeDevolv();
+  void Atl_QtPrevisRetiAgrup();
+  void Vd_Consumida();
+  void Vd_ProdContEst();
+
+  // Stock position. The last reading's position stays in cdsPosEstDia; when the server
+  // answered a text instead, boPosEstTexto is set and the text kept in stPosEstTexto.
+  void getPosEstDia(const std::string& branch, const std::string& product, TDateTime day,
+                    const std::string& storeRoom, const std::string& place, const std::string& lot,
+                    const std::string& subLot);
+  void Vd_QtdeEst();
+  // A text answer other than "PROD_INATIVO" is the server's own message: shown, abort.
+  void RejectPositionText();
+  bool boPosEstTexto = false;
+  std::string stPosEstTexto;
+
   // Automatic generation.
   void sbtAutomaticoClick();
   void Vd_RetiradaGeral();
@@ -104,6 +136,11 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
   void BuildControls();
   void UpdateDeleteButton();
   void CopyGroupedLines();
+  // The field of the grid's current column ("" when there is none).
+  std::string CurrentColumn() const;
+  bool LineInEditing() const;
+  // Edit unless the line is already being edited or inserted.
+  void PutLineInEditing();
 };
 
 }  // namespace rg
