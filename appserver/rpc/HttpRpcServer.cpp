@@ -1,36 +1,66 @@
 #include "appserver/rpc/HttpRpcServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <limits>
 #include <mutex>
-#include <thread>
 
+#include "appserver/rpc/HttpServerLoop.h"
 #include "host/RpcEnvelope.h"
 #include "platform/Errors.h"
 
 namespace rg {
+namespace {
+
+HttpServerLoopOptions LoopOptions(const HttpRpcServerOptions& options) {
+  HttpServerLoopOptions loop;
+  loop.bindAddress = options.bindAddress;
+  loop.port = options.port;
+  loop.maxConnections = options.threads;
+  loop.limits.maxBodyBytes = options.maxRequestBytes;
+  // A zero time-out would drop a client between its connect and its first request.
+  loop.limits.idleTimeout =
+      std::max<std::chrono::milliseconds>(options.keepAliveTimeout, std::chrono::seconds(1));
+  return loop;
+}
+
+void MethodNotAllowed(HttpResponse& response, std::string_view allowed) {
+  response.status = 405;
+  response.body = "Method not allowed";
+  response.allow = allowed;
+}
+
+}  // namespace
 
 struct HttpRpcServer::Impl {
   RpcHandler& handler;
   HttpRpcServerOptions options;
-  std::unique_ptr<httplib::Server> server;
-  std::thread thread;
   std::mutex callMutex;
-  std::mutex stateMutex;
-  std::condition_variable stateChanged;
-  bool finished = true;
+  HttpServerLoop loop;
 
-  Impl(RpcHandler& h, HttpRpcServerOptions o) : handler(h), options(std::move(o)) {}
+  Impl(RpcHandler& h, HttpRpcServerOptions o)
+      : handler(h),
+        options(std::move(o)),
+        loop(LoopOptions(options), [this](const HttpRequest& request, HttpResponse& response) {
+          Route(request, response);
+        }) {}
 
-  std::string Answer(const std::string& body);
+  void Route(const HttpRequest& request, HttpResponse& response);
+  std::string Answer(std::string_view body);
   RemoteReply Dispatch(const RpcRequest& request);
-  void Configure();
-  void MarkFinished();
 };
+
+void HttpRpcServer::Impl::Route(const HttpRequest& request, HttpResponse& response) {
+  if (request.path == "/rpc") {
+    if (request.method != "POST") return MethodNotAllowed(response, "POST");
+    response.contentType = "application/json";
+    response.body = Answer(request.body);
+  } else if (request.path == "/health") {
+    if (request.method != "GET" && request.method != "HEAD")
+      return MethodNotAllowed(response, "GET, HEAD");
+    response.body = "ok";
+  } else {
+    response.status = 404;
+    response.body = "Not found";
+  }
+}
 
 RemoteReply HttpRpcServer::Impl::Dispatch(const RpcRequest& request) {
   std::unique_lock lock(callMutex, std::defer_lock);
@@ -38,7 +68,7 @@ RemoteReply HttpRpcServer::Impl::Dispatch(const RpcRequest& request) {
   return handler.Handle(request.serverName, request.method, request.args);
 }
 
-std::string HttpRpcServer::Impl::Answer(const std::string& body) {
+std::string HttpRpcServer::Impl::Answer(std::string_view body) {
   RpcRequest request;
   try {
     request = DecodeRequest(body);
@@ -62,43 +92,6 @@ std::string HttpRpcServer::Impl::Answer(const std::string& body) {
   }
 }
 
-void HttpRpcServer::Impl::Configure() {
-  server = std::make_unique<httplib::Server>();
-  const size_t threads = static_cast<size_t>(std::max(1, options.threads));
-  server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  server->set_tcp_nodelay(true);
-  // The library's default also sets SO_REUSEPORT, which lets a second server bind the
-  // same port and silently share the clients; a taken port must be an error instead.
-  server->set_socket_options([](int sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  // The library's default closes a connection after five requests, which would cost a
-  // new TCP handshake every few calls of a screen.
-  server->set_keep_alive_max_count(std::numeric_limits<int>::max());
-  server->set_keep_alive_timeout(options.keepAliveTimeout.count());
-  server->set_payload_max_length(options.maxRequestBytes);
-  server->Post("/rpc", [this](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(Answer(req.body), "application/json");
-  });
-  server->Get("/health", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("ok", "text/plain");
-  });
-  server->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        res.status = 500;
-        res.set_content("Internal server error", "text/plain");
-      });
-}
-
-void HttpRpcServer::Impl::MarkFinished() {
-  {
-    std::lock_guard lock(stateMutex);
-    finished = true;
-  }
-  stateChanged.notify_all();
-}
-
 HttpRpcServer::HttpRpcServer(RpcHandler& handler, HttpRpcServerOptions options)
     : impl_(std::make_unique<Impl>(handler, std::move(options))) {}
 
@@ -107,44 +100,20 @@ HttpRpcServer::~HttpRpcServer() {
 }
 
 int HttpRpcServer::Start() {
-  if (impl_->thread.joinable()) return port_;
-  impl_->Configure();
-  const std::string& address = impl_->options.bindAddress;
-  const int wanted = impl_->options.port;
-  const int port = wanted == 0 ? impl_->server->bind_to_any_port(address)
-                               : (impl_->server->bind_to_port(address, wanted) ? wanted : -1);
-  if (port <= 0)
-    throw ETransportError("Cannot listen on " + address + ":" + std::to_string(wanted));
-  port_ = port;
-  impl_->finished = false;
-  // Bound and listening already, so a client may connect before the thread is scheduled.
-  impl_->thread = std::thread([impl = impl_.get()] {
-    impl->server->listen_after_bind();
-    impl->MarkFinished();
-  });
+  port_ = impl_->loop.Start();
   return port_;
 }
 
 void HttpRpcServer::Stop() {
-  if (!impl_->thread.joinable()) return;
-  // stop() does nothing until the accept loop runs, so keep asking until it has ended.
-  std::unique_lock lock(impl_->stateMutex);
-  while (!impl_->finished) {
-    impl_->server->stop();
-    impl_->stateChanged.wait_for(lock, std::chrono::milliseconds(5));
-  }
-  lock.unlock();
-  impl_->thread.join();
+  impl_->loop.Stop();
 }
 
 void HttpRpcServer::Wait() {
-  std::unique_lock lock(impl_->stateMutex);
-  impl_->stateChanged.wait(lock, [this] { return impl_->finished; });
+  impl_->loop.Wait();
 }
 
 bool HttpRpcServer::Running() const {
-  std::lock_guard lock(impl_->stateMutex);
-  return !impl_->finished;
+  return impl_->loop.Running();
 }
 
 }  // namespace rg

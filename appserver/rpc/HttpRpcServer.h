@@ -12,11 +12,13 @@ namespace rg {
 struct HttpRpcServerOptions {
   std::string bindAddress = "127.0.0.1";
   int port = 0;  // 0: the system picks a free port; Start answers which
-  // Each kept-alive client connection holds one worker while it is open.
+  // Each kept-alive client connection holds one worker thread while it is open; a
+  // client beyond this many is answered 503 and let go.
   int threads = 16;
-  // How long an idle client keeps its connection (and its worker). Stop waits for idle
-  // connections to time out, so this is also how long a stop may take.
+  // How long a client may stay silent, idle between calls or stalled inside one, before
+  // its connection (and its worker) is let go; at least a second.
   std::chrono::seconds keepAliveTimeout{5};
+  // A request body beyond this is answered 413.
   size_t maxRequestBytes = 256u << 20;
   // One call at a time through the handler, for modules whose storage is not
   // thread-safe.
@@ -33,8 +35,9 @@ class HttpRpcServer {
   // Binds and starts serving on a background thread; answers the port. Raises
   // ETransportError when the address cannot be bound.
   int Start();
-  // Stops accepting, lets calls in progress finish and joins the thread; waits up to
-  // keepAliveTimeout for clients that are still connected. Idempotent.
+  // Stops accepting, closes idle client connections at once, lets calls in progress
+  // finish and send their replies, and joins every thread. Idempotent; not to be called
+  // from inside a call.
   void Stop();
   // Blocks until the server stops (from another thread's Stop).
   void Wait();

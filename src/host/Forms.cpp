@@ -111,6 +111,15 @@ bool TForm::UserShortcut(std::string_view shortCutText) {
   return false;
 }
 
+void TForm::PlaceBefore(const TComponent& moved, const TComponent& anchor) {
+  auto from = std::find(components_.begin(), components_.end(), &moved);
+  if (from == components_.end() || &moved == &anchor) return;
+  TComponent* component = *from;
+  components_.erase(from);
+  auto to = std::find(components_.begin(), components_.end(), &anchor);
+  components_.insert(to, component);
+}
+
 void TForm::Register(TComponent* component) {
   components_.push_back(component);
 }

@@ -56,6 +56,9 @@ class TForm : public TComponent {
 
   // Components in the order they registered (the layout order of the screen).
   const std::vector<TComponent*>& Components() const { return components_; }
+  // Places a component just before another in that order, for a derived screen whose
+  // own toolbar button sits among the base screen's.
+  void PlaceBefore(const TComponent& moved, const TComponent& anchor);
   TComponent* FindComponent(std::string_view name) const;
   // Toolbar buttons and menu items together, sorted by name: what `show controls`
   // lists.

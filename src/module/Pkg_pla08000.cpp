@@ -1,6 +1,7 @@
 // The runtime package the host loads: its entry points with plain C names, and the
 // start-up and shutdown of its units in the order the host expects.
 #include "module/Pkg_pla08000.h"
+#include "apportionment/Cli_pla08002.h"
 #include "withdrawal/Cli_pla08000.h"
 
 #define PACKAGE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -12,15 +13,28 @@ PACKAGE_EXPORT void IniProc(rg::Variant launch) {
   Cli_pla08000::CriaRetGeral(copy);
 }
 
-PACKAGE_EXPORT void CriaRetGeral(const rg::Variant& launch) { Cli_pla08000::CriaRetGeral(launch); }
+PACKAGE_EXPORT void CriaRetGeral(const rg::Variant& launch) {
+  Cli_pla08000::CriaRetGeral(launch);
+}
+
+PACKAGE_EXPORT void CriaRatRetGeral(const rg::Variant& packet, bool novoRateio,
+                                    bool usaLocalizacao) {
+  Cli_pla08002::CriaRatRetGeral(packet, novoRateio, usaLocalizacao);
+}
 
 namespace {
 
 // Units start in the order the package uses them (the apportionment unit before the
 // withdrawal unit) and shut down in reverse.
 struct UnitLifetime {
-  UnitLifetime() { Cli_pla08000::UnitStartup(); }
-  ~UnitLifetime() { Cli_pla08000::UnitShutdown(); }
+  UnitLifetime() {
+    Cli_pla08002::UnitStartup();
+    Cli_pla08000::UnitStartup();
+  }
+  ~UnitLifetime() {
+    Cli_pla08000::UnitShutdown();
+    Cli_pla08002::UnitShutdown();
+  }
 };
 const UnitLifetime units;
 

@@ -8,4 +8,8 @@ extern "C" {
 void IniProc(rg::Variant launch);
 // The same for a caller that keeps its launch array.
 void CriaRetGeral(const rg::Variant& launch);
+// Opens screen PLA08002 for one line of screen PLA08000: `packet` holds the header row
+// first and, unless `novoRateio`, the distribution rows to start from. Returns when the
+// screen has closed.
+void CriaRatRetGeral(const rg::Variant& packet, bool novoRateio, bool usaLocalizacao);
 }

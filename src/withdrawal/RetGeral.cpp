@@ -35,18 +35,19 @@ TfrmRetGeral::TfrmRetGeral()
   netEstoque.BeforeConnect = [this](TNetConnection& n) { netEstoqueBeforeConnect(n); };
 }
 
-std::unique_ptr<TfrmRetGeral> TfrmRetGeral::New() { return CreateForm<TfrmRetGeral>(); }
+std::unique_ptr<TfrmRetGeral> TfrmRetGeral::New() {
+  return CreateForm<TfrmRetGeral>();
+}
 
 std::vector<TDataSet*> TfrmRetGeral::AllDataSets() {
-  return {&cdsRetGeralAgrup,  &cdsRetGeralAgrupAux, &cdsRetGeral,     &cdsRateioGeral,
-          &cdsRatRetGeral,    &cdsTipoReti,         &cdsParametro,    &cdsParamEstoque,
-          &cdsParamPlaneja,   &cdsPosEstDia,        &cdsVdRetDia,     &cdsServIrreg,
-          &cdsVdPratoPratoGeral, &cdsVdQntReti,     &cdsAuxLocalizacao, &qryPesqProduto};
+  return {&cdsRetGeralAgrup,     &cdsRetGeralAgrupAux, &cdsRetGeral,       &cdsRateioGeral,
+          &cdsRatRetGeral,       &cdsTipoReti,         &cdsParametro,      &cdsParamEstoque,
+          &cdsParamPlaneja,      &cdsPosEstDia,        &cdsVdRetDia,       &cdsServIrreg,
+          &cdsVdPratoPratoGeral, &cdsVdQntReti,        &cdsAuxLocalizacao, &qryPesqProduto};
 }
 
 void TfrmRetGeral::BuildRecordSets() {
-  for (TDataSet* set : AllDataSets())
-    ApplyLayout(*set);
+  for (TDataSet* set : AllDataSets()) ApplyLayout(*set);
 
   const auto& sql = retgeral::ProductQueryTexts();
   qryPesqProduto.SQL = sql.generic;
@@ -64,6 +65,15 @@ void TfrmRetGeral::BuildRecordSets() {
   cdsRetGeralAgrup.BeforeInsert = [this](TDataSet& s) { cdsRetGeralAgrupBeforeInsert(s); };
   cdsRetGeralAgrup.OnNewRecord = [this](TDataSet& s) { cdsRetGeralAgrupNewRecord(s); };
   cdsRetGeralAgrup.BeforeEdit = [this](TDataSet& s) { cdsRetGeralAgrupBeforeEdit(s); };
+  cdsRetGeralAgrup.BeforePost = [this](TDataSet& s) { cdsRetGeralAgrupBeforePost(s); };
+  cdsRetGeralAgrup.AfterPost = [this](TDataSet& s) { cdsRetGeralAgrupAfterPost(s); };
+  cdsRetGeralAgrup.AfterCancel = [this](TDataSet& s) { cdsRetGeralAgrupAfterCancel(s); };
+  cdsRetGeralAgrup.BeforeDelete = [this](TDataSet& s) { cdsRetGeralAgrupBeforeDelete(s); };
+  cdsRetGeralAgrup.AfterDelete = [this](TDataSet& s) { cdsRetGeralAgrupAfterDelete(s); };
+  // A refresh of the lines first sends what the detail rows still hold unsent.
+  cdsRetGeralAgrup.BeforeRefresh = [this](TDataSet& s) { cdsRetGeralAfterPost(s); };
+  cdsRetGeral.BeforePost = [this](TDataSet& s) { cdsRetGeralBeforePost(s); };
+  cdsRetGeral.AfterPost = [this](TDataSet& s) { cdsRetGeralAfterPost(s); };
 }
 
 void TfrmRetGeral::BuildGrid() {
@@ -72,8 +82,8 @@ void TfrmRetGeral::BuildGrid() {
   columns.Add("NMPRODUTO", 181);
   columns.Add("SGUNIDADE", 21);
   columns.Add("CDTIPORETI", 108).SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
-  for (const char* field : {"QTPREVISRETI", "QTEXTRARETI", "QTDEVOLVRETI", "QTRETIRADA",
-                            "VRUNILANCTO"})
+  for (const char* field :
+       {"QTPREVISRETI", "QTEXTRARETI", "QTDEVOLVRETI", "QTRETIRADA", "VRUNILANCTO"})
     columns.Add(field);
   TColumn& balance = columns.Add("VRSALDOEST");
   balance.SetReadOnly(true);
@@ -95,8 +105,8 @@ void TfrmRetGeral::BuildControls() {
   btpFilial.Title = "Filial";
   btpFilial.EmptyMessage = "Não há filial cadastrada.";
   btpFilial.Edit = &medCdFilial;
-  for (TControl* c : std::initializer_list<TControl*>{&medCdFilial, &btpFilial, &edtNmFilial,
-                                                       &depDataInic})
+  for (TControl* c :
+       std::initializer_list<TControl*>{&medCdFilial, &btpFilial, &edtNmFilial, &depDataInic})
     c->Enabled = false;
 
   sbtImprimir.Enabled = false;
@@ -104,6 +114,8 @@ void TfrmRetGeral::BuildControls() {
   mnuConfigImpressora.Enabled = false;
   sbtAutomatico.Enabled = false;
   mnuAutomatico.Enabled = false;
+  // The screen's own button stands left of print, help and close.
+  PlaceBefore(sbtAutomatico, sbtImprimir);
   sbtAutomatico.OnClick = [this] { sbtAutomaticoClick(); };
   mnuAutomatico.OnClick = [this] { sbtAutomaticoClick(); };
 }
@@ -198,6 +210,10 @@ std::vector<std::pair<std::string, Variant>> TfrmRetGeral::StateFields() const {
       {"stProdContEst", stProdContEst},
       {"boRateioConfirmado", boRateioConfirmado},
       {"boUsaLocalizacao", boUsaLocalizacao},
+      {"stCdAlmoxarife", stCdAlmoxarife},
+      {"stCdLocalEstoq", stCdLocalEstoq},
+      {"stNrLoteEstq", stNrLoteEstq},
+      {"stNrSubLote", stNrSubLote},
       {"boIdCriado", Cli_pla08000::boIdCriado},
       {"stVariosLotes", Cli_pla08000::stVariosLotes},
   };

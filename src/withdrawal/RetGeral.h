@@ -125,6 +125,24 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
   void sbtAutomaticoClick();
   void Vd_RetiradaGeral();
 
+  // Posting a line. The working location of the post being made: the chosen place and
+  // lot, one blank for each part left empty, as the server last handed them back.
+  void cdsRetGeralAgrupBeforePost(TDataSet& dataSet);
+  void cdsRetGeralAgrupAfterPost(TDataSet& dataSet);
+  std::string stCdAlmoxarife = " ", stCdLocalEstoq = " ", stNrLoteEstq = " ", stNrSubLote = " ";
+
+  // Automatic apportionment and the detail-row writes.
+  void Calc_Rateio();
+  void cdsRetGeralBeforePost(TDataSet& dataSet);
+  void cdsRetGeralAfterPost(TDataSet& dataSet);
+
+  // Deleting and cancelling lines.
+  void sbtExcluirClick() override;
+  void cdsRetGeralAgrupBeforeDelete(TDataSet& dataSet);
+  void cdsRetGeralAgrupAfterDelete(TDataSet& dataSet);
+  void sbtCancelarClick() override;
+  void cdsRetGeralAgrupAfterCancel(TDataSet& dataSet);
+
   // ScreenInspection.
   TDataSet* FindDataSet(std::string_view name) override;
   std::vector<std::pair<std::string, Variant>> StateFields() const override;
@@ -141,6 +159,19 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
   bool LineInEditing() const;
   // Edit unless the line is already being edited or inserted.
   void PutLineInEditing();
+
+  // Steps of a line's post.
+  void ClearZeroApportionment();
+  void ChooseLocation();
+  void TakeWorkingLocation();
+  void CheckAvailability();
+  void CheckLotPosition();
+  void RemoveProductButton();
+  // Hand-over of the line to screen PLA08002; abandons the post unless it was confirmed.
+  void HandOverLine();
+  // One row of cdsRatRetGeral: from `source` (an apportionment or detail row), or the
+  // blank row when there is none.
+  void AddHandOverRow(const TDataSet* source, bool fromDetail, double withdrawn);
 };
 
 }  // namespace rg

@@ -1,11 +1,33 @@
 #pragma once
 // `"server": {"embedded": "demo"}`: the project's own application server linked into
-// the runner over a fresh copy of its demo database.
+// the runner over a fresh copy of its demo database, which the host's queries read too.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "appserver/ApplicationServer.h"
+#include "host/Database.h"
+
 namespace rg::scenario {
 
-// FIXME: wire the in-process application server here once it is built; until then a
-// scenario that asks for it is refused as malformed (MalformedScenario at
-// $.server.embedded), so it is reported rather than run against the wrong server.
-[[noreturn]] void RefuseEmbeddedServer();
+class EmbeddedServer {
+ public:
+  using LineSink = std::function<void(const std::string&)>;
+
+  // Seeds the demo day into `database`, which must be empty and outlive the server.
+  EmbeddedServer(Database& database, LineSink sink);
+
+  // Prints the call as the scripted server does, then lets the server answer it.
+  RemoteReply Answer(const std::string& serverName, const std::string& method,
+                     const std::vector<RemoteArg>& args);
+
+  // The demo's branches by code, for the host's branch names.
+  std::map<std::string, std::string> Branches();
+
+ private:
+  Database& database_;
+  app::ApplicationServer server_;
+  LineSink sink_;
+};
 
 }  // namespace rg::scenario

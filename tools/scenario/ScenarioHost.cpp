@@ -61,6 +61,17 @@ void InstallTransports(std::shared_ptr<ScriptedServer> server) {
   });
 }
 
+// Every connection reaches the one server linked into the runner.
+void InstallEmbeddedTransports(std::shared_ptr<EmbeddedServer> server) {
+  SetTransportFactory([server](const TNetConnection&) -> std::unique_ptr<Transport> {
+    return std::make_unique<ScriptedTransport>([server](const std::string& serverName,
+                                                        const std::string& method,
+                                                        const std::vector<RemoteArg>& args) {
+      return server->Answer(serverName, method, args);
+    });
+  });
+}
+
 void TraceQueries(TranscriptOutput& transcript) {
   SetQueryTrace([&transcript](const TADOIBQuery& query) {
     std::map<std::string, std::string> params;
@@ -73,15 +84,22 @@ void TraceQueries(TranscriptOutput& transcript) {
 
 ScenarioHost::ScenarioHost(const Scenario& scenario, TranscriptOutput& transcript)
     : ui_(transcript.Sink()) {
-  if (scenario.embeddedServer) RefuseEmbeddedServer();
   database_ = std::make_unique<SqliteDatabase>(":memory:");
-  LoadTables(*database_, scenario.database);
+  HostValues host = scenario.host;
+  if (scenario.embeddedServer) {
+    // The demo's first branch, operator and planned day are the host values' defaults.
+    auto embedded = std::make_shared<EmbeddedServer>(*database_, transcript.Sink());
+    for (const auto& [code, name] : embedded->Branches()) host.branches.emplace(code, name);
+    InstallEmbeddedTransports(std::move(embedded));
+  } else {
+    LoadTables(*database_, scenario.database);
+    server_ = std::make_shared<ScriptedServer>(scenario.server, transcript.Sink());
+    InstallTransports(server_);
+  }
   SetDefaultDatabase(database_.get());
-  SetSession(scenario.host, ui_);
-  SetRegionalSettings(scenario.host);
+  SetSession(host, ui_);
+  SetRegionalSettings(host);
   SetAnswers(scenario.ui, ui_);
-  server_ = std::make_shared<ScriptedServer>(scenario.server, transcript.Sink());
-  InstallTransports(server_);
   TraceQueries(transcript);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The host as a scenario sets it up: logged-in values and regional settings, a private
-// in-memory database, scripted dialog answers and a scripted application server, all
-// reporting to the transcript. Everything installed is removed again on destruction.
+// in-memory database, scripted dialog answers and a scripted (or embedded) application
+// server, all reporting to the transcript. Everything installed is removed again on destruction.
 #include <memory>
 
 #include "host/ScriptedUi.h"
@@ -18,7 +18,8 @@ class ScriptedServer;
 
 class ScenarioHost {
  public:
-  // Raises MalformedScenario for an embedded server, which is not available yet.
+  // With an embedded server the database holds the demo day instead of the scenario's
+  // tables, and every call goes to the application server over it.
   ScenarioHost(const Scenario& scenario, TranscriptOutput& transcript);
   ~ScenarioHost();
   ScenarioHost(const ScenarioHost&) = delete;

@@ -79,8 +79,8 @@ TEST_F(ScenarioFiles, MalformedScenarioExitsTwoNamingThePathAndPlaysNothing) {
   EXPECT_THAT(err.str(), HasSubstr("$.steps[1].col: expected a field name"));
   EXPECT_EQ(out.str(), "");
 
-  EXPECT_EQ(Run(Write("e.json", R"({"server": {"embedded": "demo"}})")), kMalformed);
-  EXPECT_THAT(err.str(), HasSubstr("the embedded application server is not built yet"));
+  EXPECT_EQ(Run(Write("e.json", R"({"server": {"embedded": "other"}})")), kMalformed);
+  EXPECT_THAT(err.str(), HasSubstr("$.server.embedded: expected \"demo\""));
   EXPECT_EQ(Run(dir / "absent.json"), kMalformed);
 }
 

@@ -1,0 +1,150 @@
+#include "appserver/modules/WithdrawalStore.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "appserver/modules/Packets.h"
+#include "appserver/storage/Rows.h"
+#include "platform/Errors.h"
+
+namespace rg::app {
+namespace {
+
+constexpr size_t kKeyWidth = 10;
+
+long long NumberOf(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoll(text);
+}
+
+// Keys come from a counter that survives the removal of the lists, so a key once given is
+// never given again; one a caller chose itself is skipped.
+std::string NextListKey(Database& db) {
+  const SqlParams counter = {{"NMCHAVE", "LISTARETI"}};
+  for (;;) {
+    if (db.ExecuteCount("UPDATE CHAVE SET NRULTIMO = NRULTIMO + 1 WHERE NMCHAVE = :NMCHAVE",
+                        counter) == 0)
+      InsertRow(db, "CHAVE", {{"NMCHAVE", "LISTARETI"}, {"NRULTIMO", 1}});
+    const DataPacket last =
+        db.Query("SELECT NRULTIMO FROM CHAVE WHERE NMCHAVE = :NMCHAVE", counter);
+    const std::string key = RowNumber(FieldAt(last, 0, "NRULTIMO").ToInt());
+    if (db.Query("SELECT IDLISTA FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", key}})
+            .RowCount() == 0)
+      return key;
+  }
+}
+
+std::string RowsQuery(std::string_view table) {
+  return "SELECT T.NRRETGERAL, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDTIPORETI,"
+         " R.NMTIPORETI, T.CDPRODUTO, T.QTPREVISRETI, T.QTEXTRARETI, T.QTDEVOLVRETI,"
+         " T.QTRETIRADA, T.VRUNILANCTO, T.CDFILICPLA, T.DTCONSPLAN, T.NRCONSPLAN, T.CDSERVCPLA,"
+         " S.NMSERVICO, T.CDTIPOPRAT, TP.NMTIPOPRAT, T.CDPRATO, PR.NMPRATO, T.CDFILAUXPRAT,"
+         " T.CDSERVCPLA || ' - ' || COALESCE(S.NMSERVICO, '') AS CDNMSERVICO, T.IDRATEIO,"
+         " (SELECT SUM(D.QTPREVISRETI) FROM TMPRETGERAL D"
+         "   WHERE D.IDLISTA = T.IDLISTA AND D.CDPRODUTO = T.CDPRODUTO) AS QTPREVITOTAL,"
+         " (SELECT SUM(D.QTRETIRADA) FROM TMPRETGERAL D"
+         "   WHERE D.IDLISTA = T.IDLISTA AND D.CDPRODUTO = T.CDPRODUTO) AS QTRETITOTAL,"
+         " T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE"
+         " FROM " +
+         std::string(table) +
+         " T JOIN PRODUTO P ON P.CDPRODUTO = T.CDPRODUTO"
+         " LEFT JOIN TIPORETI R ON R.CDTIPORETI = T.CDTIPORETI"
+         " LEFT JOIN SERVFILI S ON S.CDFILIAL = T.CDFILICPLA AND S.CDSERVFILI = T.CDSERVCPLA"
+         " LEFT JOIN TIPOPRAT TP ON TP.CDTIPOPRAT = T.CDTIPOPRAT"
+         " LEFT JOIN PRATO PR ON PR.CDPRATO = T.CDPRATO AND PR.CDFILAUXPRAT = T.CDFILAUXPRAT"
+         " WHERE T.IDLISTA = :IDLISTA"
+         " ORDER BY P.CDARVPROD, T.NRRETGERAL";
+}
+
+// One grid line per product and stock place; its balance is the branch's whole stock of
+// the product.
+constexpr const char* kGroupedQuery =
+    "SELECT G.*, R.NMTIPORETI,"
+    " ROW_NUMBER() OVER (ORDER BY G.CDARVPROD, G.CDALMOXARIFE, G.CDLOCALESTOQ, G.NRLOTEESTQ,"
+    "   G.NRSUBLOTE) AS NRLINHA"
+    " FROM (SELECT P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDPRODUTO,"
+    "   MIN(T.CDTIPORETI) AS CDTIPORETI, SUM(T.QTPREVISRETI) AS QTPREVISRETI,"
+    "   SUM(T.QTEXTRARETI) AS QTEXTRARETI, SUM(T.QTDEVOLVRETI) AS QTDEVOLVRETI,"
+    "   SUM(T.QTRETIRADA) AS QTRETIRADA, MAX(T.VRUNILANCTO) AS VRUNILANCTO,"
+    "   T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE,"
+    "   (SELECT SUM(E.QTESTOQUE) FROM POSESTOQ E"
+    "     WHERE E.CDFILIAL = T.CDFILIAL AND E.CDPRODUTO = T.CDPRODUTO) AS VRSALDOEST"
+    "  FROM TMPRETGERAL T JOIN PRODUTO P ON P.CDPRODUTO = T.CDPRODUTO"
+    "  WHERE T.IDLISTA = :IDLISTA"
+    "  GROUP BY P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDPRODUTO, T.CDFILIAL,"
+    "   T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE) G"
+    " LEFT JOIN TIPORETI R ON R.CDTIPORETI = G.CDTIPORETI"
+    " ORDER BY NRLINHA";
+
+}  // namespace
+
+void RequireBranch(Database& db, const std::string& branch) {
+  if (branch.empty()) throw EServerError("Filial não informada.");
+  if (db.Query("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :CDFILIAL", {{"CDFILIAL", branch}})
+          .RowCount() == 0)
+    throw EServerError("Filial " + branch + " não cadastrada.");
+}
+
+std::string RowNumber(long long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%010lld", value);
+  return text;
+}
+
+bool OpenList(Database& db, const std::string& branch, TDateTime day, const std::string& op,
+              ListKeys& keys) {
+  if (keys.list.size() > kKeyWidth || keys.consumption.size() > kKeyWidth)
+    throw EServerError("Chave de lista ou de consumo com mais de 10 caracteres.");
+  if (keys.list.empty()) keys.list = NextListKey(db);
+  if (keys.consumption.empty()) keys.consumption = keys.list;
+  const DataPacket found =
+      db.Query("SELECT CDFILIAL, DTRETIRADA, IDCONSPLAN FROM LISTARETI WHERE IDLISTA = :IDLISTA",
+               {{"IDLISTA", keys.list}});
+  if (found.RowCount() == 0) {
+    InsertRow(db, "LISTARETI",
+              {{"IDLISTA", keys.list},
+               {"IDCONSPLAN", keys.consumption},
+               {"CDFILIAL", branch},
+               {"DTRETIRADA", day},
+               {"CDOPERADOR", op}});
+    return true;
+  }
+  RequireList(db, keys.list, branch, day);
+  return false;
+}
+
+void RequireList(Database& db, const std::string& list, const std::string& branch, TDateTime day) {
+  if (list.empty()) throw EServerError("Lista de retirada não informada.");
+  const DataPacket found = db.Query(
+      "SELECT CDFILIAL, DTRETIRADA FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", list}});
+  if (found.RowCount() == 0) throw EServerError("Lista de retirada " + list + " não encontrada.");
+  if (TextAt(found, 0, "CDFILIAL") != branch ||
+      DateOf(FieldAt(found, 0, "DTRETIRADA").ToDateTime()) != day)
+    throw EServerError("Lista de retirada " + list + " pertence a outra filial ou a outro dia.");
+}
+
+std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime day) {
+  long long highest = 0;
+  for (const char* table : {"TMPRETGERAL", "TMPRATGERAL", "RETGERAL"}) {
+    const DataPacket found = db.Query(std::string("SELECT MAX(NRRETGERAL) AS NR FROM ") + table +
+                                          " WHERE CDFILIAL = :CDFILIAL AND DTRETIRADA = :DIA",
+                                      {{"CDFILIAL", branch}, {"DIA", day}});
+    highest = std::max(highest, NumberOf(TextAt(found, 0, "NR")));
+  }
+  return highest == 0 ? std::string() : RowNumber(highest);
+}
+
+DataPacket DetailRows(Database& db, const std::string& list) {
+  return LayoutPacket("cdsRetGeral", db.Query(RowsQuery(kDetailTable), {{"IDLISTA", list}}));
+}
+
+DataPacket GroupedLines(Database& db, const std::string& list) {
+  return LayoutPacket("cdsRetGeralAgrup", db.Query(kGroupedQuery, {{"IDLISTA", list}}));
+}
+
+DataPacket ApportionmentRows(Database& db, const std::string& list) {
+  return LayoutPacket("cdsRateioGeral",
+                      db.Query(RowsQuery(kApportionmentTable), {{"IDLISTA", list}}));
+}
+
+}  // namespace rg::app

@@ -1,0 +1,42 @@
+#pragma once
+// The launch's temporary withdrawal as the methods share it: the list that owns it, its
+// row numbers, and its detail rows, grid lines and apportionment rows in the screens'
+// layouts.
+#include <string>
+#include <string_view>
+
+#include "host/Database.h"
+#include "platform/DataPacket.h"
+
+namespace rg::app {
+
+// Temporary detail rows and temporary apportionment rows share one set of columns.
+inline constexpr std::string_view kDetailTable = "TMPRETGERAL";
+inline constexpr std::string_view kApportionmentTable = "TMPRATGERAL";
+
+// Raises EServerError unless the branch is registered.
+void RequireBranch(Database& db, const std::string& branch);
+
+struct ListKeys {
+  std::string list;
+  std::string consumption;
+};
+
+// Opens the launch's list for branch and day: an empty list key gets a new number, an
+// empty consumption key takes the list's. A key already used for another branch or day
+// is refused. Answers whether the list was new.
+bool OpenList(Database& db, const std::string& branch, TDateTime day, const std::string& op,
+              ListKeys& keys);
+// Raises EServerError unless the list exists and belongs to branch and day.
+void RequireList(Database& db, const std::string& list, const std::string& branch, TDateTime day);
+
+// Row numbers are 10-digit texts per branch and day, shared by the temporary and the
+// generated rows so that one number never means two rows.
+std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime day);
+std::string RowNumber(long long value);
+
+DataPacket DetailRows(Database& db, const std::string& list);
+DataPacket GroupedLines(Database& db, const std::string& list);
+DataPacket ApportionmentRows(Database& db, const std::string& list);
+
+}  // namespace rg::app

@@ -1,0 +1,33 @@
+#pragma once
+// What the HTTP server loop hands to the code that answers requests, and how it writes
+// the answer back.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rg {
+
+struct HttpRequest {
+  std::string_view method;
+  std::string_view path;  // the target without its query
+  std::string_view body;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string_view contentType = "text/plain";
+  std::string body;
+  std::string_view allow;  // the methods a 405 names
+};
+
+// May raise; the loop then answers 500 and keeps the connection.
+using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
+
+std::string_view StatusReason(int status);
+
+// Replaces `out` with the status line and headers, blank line included, for a reply
+// whose body is `response.body`.
+void FormatResponseHead(std::string& out, const HttpResponse& response, bool keepAlive,
+                        bool http10);
+
+}  // namespace rg

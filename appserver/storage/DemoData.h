@@ -1,0 +1,21 @@
+#pragma once
+// The demo database: one planned day of a central kitchen and a smaller satellite
+// kitchen, with the products, dishes, services, parameters and stock that day needs.
+#include <string_view>
+
+#include "host/Database.h"
+#include "platform/DateTime.h"
+
+namespace rg::app {
+
+inline constexpr std::string_view kDemoBranch = "0001";
+inline constexpr std::string_view kDemoOperator = "OPER";
+inline TDateTime DemoDay() {
+  return EncodeDate(2026, 12, 18);
+}
+
+// Fills an empty database with the demo day in one transaction; a database that already
+// holds branches is left alone, so seeding twice is harmless. Answers whether it seeded.
+bool SeedDemo(Database& database);
+
+}  // namespace rg::app

@@ -1,0 +1,34 @@
+#include "appserver/storage/Rows.h"
+
+#include "platform/Errors.h"
+
+namespace rg::app {
+
+void InsertRow(Database& database, std::string_view table, const Columns& columns) {
+  std::string names, values;
+  SqlParams params;
+  for (const auto& [name, value] : columns) {
+    names += (names.empty() ? "" : ", ") + name;
+    values += (values.empty() ? ":" : ", :") + name;
+    params[name] = value;
+  }
+  database.Execute("INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + values + ")",
+                   params);
+}
+
+const Variant& FieldAt(const DataPacket& result, size_t row, std::string_view name) {
+  const int index = result.FieldIndex(name);
+  if (index < 0) throw EDatabaseError("The query has no column " + std::string(name));
+  return result.RowAt(row)[static_cast<size_t>(index)];
+}
+
+std::string TextAt(const DataPacket& result, size_t row, std::string_view name) {
+  return FieldAt(result, row, name).ToString();
+}
+
+double NumberAt(const DataPacket& result, size_t row, std::string_view name) {
+  const Variant& value = FieldAt(result, row, name);
+  return value.IsNull() ? 0.0 : value.ToDouble();
+}
+
+}  // namespace rg::app

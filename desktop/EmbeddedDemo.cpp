@@ -1,0 +1,70 @@
+#include "desktop/EmbeddedDemo.h"
+
+#include "platform/Errors.h"
+
+#ifdef RETGERAL_HAVE_EMBEDDED_DEMO
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "appserver/ApplicationServer.h"
+#include "appserver/storage/DemoData.h"
+#include "host/Database.h"
+#endif
+
+namespace rg::desktop {
+
+#ifdef RETGERAL_HAVE_EMBEDDED_DEMO
+namespace {
+
+// Each run starts from the demo day as seeded, so what one run withdrew is not missing
+// from the next; the folder goes with the process.
+class LinkedDemo : public EmbeddedDemo {
+ public:
+  LinkedDemo() {
+    if (!folder_.isValid()) throw Exception("Cannot create a folder for the demo database");
+    path_ = QDir(folder_.path()).filePath("demo.sqlite").toStdString();
+    database_ = app::OpenDatabase("sqlite:" + path_);
+    server_ = std::make_unique<app::ApplicationServer>(*database_);
+    app::SeedDemo(*database_);
+  }
+  ~LinkedDemo() override {
+    server_.reset();
+    database_.reset();
+  }
+
+  RpcHandler& Handler() override { return *server_; }
+  Database& HostDatabase() override { return *database_; }
+  std::string Description() const override { return "sqlite:" + path_; }
+
+ private:
+  QTemporaryDir folder_;
+  std::string path_;
+  std::unique_ptr<Database> database_;
+  std::unique_ptr<app::ApplicationServer> server_;
+};
+
+}  // namespace
+
+bool EmbeddedDemoAvailable() {
+  return true;
+}
+
+std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo() {
+  return std::make_unique<LinkedDemo>();
+}
+
+#else
+
+bool EmbeddedDemoAvailable() {
+  return false;
+}
+
+std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo() {
+  throw Exception(
+      "This build has no embedded application server; start retgeral-server and use "
+      "--server HOST:PORT");
+}
+
+#endif
+
+}  // namespace rg::desktop

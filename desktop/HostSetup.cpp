@@ -1,0 +1,97 @@
+#include "desktop/HostSetup.h"
+
+#include <charconv>
+
+#include "host/Database.h"
+#include "host/HttpTransport.h"
+#include "host/InProcessTransport.h"
+#include "host/PostgresDatabase.h"
+#include "host/Session.h"
+#include "host/SqliteDatabase.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+
+namespace rg::desktop {
+namespace {
+
+void SetSession(const DesktopSettings& settings, Ui& ui) {
+  HostSession& host = Host();
+  host = HostSession{};
+  host.FiliProc = settings.branch;
+  host.Operador = settings.operatorCode;
+  host.DataProc = settings.processingDate;
+  host.WebURL = settings.serverHost;
+  host.WebPort = settings.serverPort;
+  host.ProductMask = settings.productMask;
+  host.DishMask = settings.dishMask;
+  host.ProductLevels = settings.productLevels;
+  host.DishLevels = settings.dishLevels;
+  host.Branches = {{settings.branch, settings.branchName}};
+  host.ui = &ui;
+}
+
+void SetRegionalSettings(const DesktopSettings& settings) {
+  FormatSettings& format = GlobalFormatSettings();
+  format = FormatSettings{};
+  format.DecimalSeparator = settings.decimalSeparator;
+  format.ThousandSeparator = settings.thousandSeparator;
+}
+
+void InstallTransports(const DesktopSettings& settings, const ServerTarget& target) {
+  if (RpcHandler* handler = target.inProcess) {
+    SetTransportFactory([handler](const TNetConnection&) -> std::unique_ptr<Transport> {
+      return std::make_unique<InProcessTransport>(*handler);
+    });
+    return;
+  }
+  HttpTransportOptions options;
+  options.connectTimeout = std::chrono::milliseconds(settings.connectTimeoutMs);
+  options.callTimeout = std::chrono::milliseconds(settings.callTimeoutMs);
+  SetTransportFactory([options](const TNetConnection&) -> std::unique_ptr<Transport> {
+    return std::make_unique<HttpTransport>(options);
+  });
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> OpenHostDatabase(const std::string& address) {
+  if (StartsWith(address, "sqlite:")) return std::make_unique<SqliteDatabase>(address.substr(7));
+  if (StartsWith(address, "postgresql:")) {
+    return std::make_unique<PostgresDatabase>(address.substr(11));
+  }
+  throw Exception("'" + address + "' names no database: use sqlite:FILE or postgresql:CONNINFO");
+}
+
+std::pair<std::string, int> ParseServerAddress(const std::string& address) {
+  const size_t colon = address.rfind(':');
+  int port = 0;
+  if (colon != std::string::npos && colon > 0) {
+    const char* first = address.data() + colon + 1;
+    const char* last = address.data() + address.size();
+    const auto [end, error] = std::from_chars(first, last, port);
+    if (error == std::errc() && end == last && port > 0 && port < 65536) {
+      return {address.substr(0, colon), port};
+    }
+  }
+  throw Exception("'" + address + "' is not a server address: use HOST:PORT");
+}
+
+void InstallHost(const DesktopSettings& settings, const ServerTarget& target, Ui& ui,
+                 Database* database) {
+  SetSession(settings, ui);
+  SetRegionalSettings(settings);
+  InstallTransports(settings, target);
+  SetDefaultDatabase(database);
+}
+
+void RemoveHost() {
+  SetTransportFactory({});
+  SetDefaultDatabase(nullptr);
+  Host() = HostSession{};
+}
+
+}  // namespace rg::desktop

@@ -1,0 +1,309 @@
+#include "desktop/Launcher.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "desktop/EmbeddedDemo.h"
+#include "desktop/HostSetup.h"
+#include "desktop/Package.h"
+#include "host/Database.h"
+#include "platform/Errors.h"
+
+namespace rg::desktop {
+namespace {
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+std::string S(const QLineEdit* edit) {
+  return edit->text().toStdString();
+}
+
+QDate ToQDate(TDateTime day) {
+  const DateParts parts = DecodeDateTime(day);
+  return QDate(parts.year, parts.month, parts.day);
+}
+TDateTime FromQDate(const QDate& date) {
+  return EncodeDate(date.year(), date.month(), date.day());
+}
+
+QDateEdit* NewDateEdit(QWidget* parent) {
+  auto* edit = new QDateEdit(parent);
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat("dd/MM/yyyy");
+  return edit;
+}
+
+QSpinBox* NewSpinBox(int maximum, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setRange(0, maximum);
+  return box;
+}
+
+QDoubleSpinBox* NewNumberBox(QWidget* parent) {
+  auto* box = new QDoubleSpinBox(parent);
+  box->setRange(-1e9, 1e9);
+  box->setDecimals(5);
+  return box;
+}
+
+QLineEdit* NewSeparatorEdit(QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(1);
+  edit->setMaximumWidth(40);
+  return edit;
+}
+
+char SeparatorOf(const QLineEdit* edit, char fallback) {
+  const QString text = edit->text();
+  return text.size() == 1 && text.front().unicode() < 0x80 ? text.front().toLatin1() : fallback;
+}
+
+QFormLayout* Group(const QString& title, QVBoxLayout& column, QWidget* parent) {
+  auto* box = new QGroupBox(title, parent);
+  auto* form = new QFormLayout(box);
+  column.addWidget(box);
+  return form;
+}
+
+}  // namespace
+
+Launcher::Launcher(LauncherOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), ui_(QStringLiteral("Retirada Geral")) {
+  setWindowTitle(tr("Retirada Geral — retaguarda"));
+  auto* columns = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  BuildLogin(*Group(tr("Login"), *left, this));
+  BuildServer(*Group(tr("Servidor de aplicação"), *left, this));
+  BuildRegional(*Group(tr("Configurações regionais e pacote"), *left, this));
+  BuildLaunch(*Group(tr("Valores de lançamento (IniProc)"), *right, this));
+  left->addStretch();
+  columns->addLayout(left);
+  columns->addLayout(right);
+
+  launch_ = new QPushButton(tr("&Launch"), this);
+  launch_->setDefault(true);
+  auto* quit = new QPushButton(tr("Sair"), this);
+  connect(launch_, &QPushButton::clicked, this, [this] { Launch(); });
+  connect(quit, &QPushButton::clicked, this, &QWidget::close);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(quit);
+  buttons->addWidget(launch_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(columns);
+  layout->addLayout(buttons);
+
+  QSettings store(kOrganisation, kApplication);
+  DesktopSettings settings = LoadSettings(store);
+  if (options_.server) std::tie(settings.serverHost, settings.serverPort) = *options_.server;
+  Show(settings);
+}
+
+Launcher::~Launcher() {
+  package_.reset();
+  RemoveHost();
+}
+
+void Launcher::BuildLogin(QFormLayout& form) {
+  branch_ = new QLineEdit(this);
+  branchName_ = new QLineEdit(this);
+  operator_ = new QLineEdit(this);
+  processingDate_ = NewDateEdit(this);
+  form.addRow(tr("Filial"), branch_);
+  form.addRow(tr("Nome da filial"), branchName_);
+  form.addRow(tr("Operador"), operator_);
+  form.addRow(tr("Data de processamento"), processingDate_);
+}
+
+void Launcher::BuildServer(QFormLayout& form) {
+  mode_ = new QLabel(this);
+  mode_->setText(options_.embeddedDemo ? tr("demonstração embutida (servidor no processo)")
+                                       : tr("HTTP"));
+  serverHost_ = new QLineEdit(this);
+  serverPort_ = NewSpinBox(65535, this);
+  connectTimeout_ = NewSpinBox(600000, this);
+  callTimeout_ = NewSpinBox(3600000, this);
+  hostDatabaseEdit_ = new QLineEdit(this);
+  hostDatabaseEdit_->setPlaceholderText("sqlite:FILE | postgresql:CONNINFO");
+  form.addRow(tr("Modo"), mode_);
+  form.addRow(tr("Endereço"), serverHost_);
+  form.addRow(tr("Porta"), serverPort_);
+  form.addRow(tr("Conexão (ms)"), connectTimeout_);
+  form.addRow(tr("Chamada (ms)"), callTimeout_);
+  form.addRow(tr("Banco das consultas"), hostDatabaseEdit_);
+  for (QWidget* box : {static_cast<QWidget*>(serverHost_), static_cast<QWidget*>(serverPort_),
+                       static_cast<QWidget*>(hostDatabaseEdit_)}) {
+    box->setEnabled(!options_.embeddedDemo);
+  }
+}
+
+void Launcher::BuildRegional(QFormLayout& form) {
+  decimalSeparator_ = NewSeparatorEdit(this);
+  thousandSeparator_ = NewSeparatorEdit(this);
+  packagePath_ = new QLineEdit(this);
+  packagePath_->setPlaceholderText(Q(options_.defaultPackage));
+  form.addRow(tr("Separador decimal"), decimalSeparator_);
+  form.addRow(tr("Separador de milhar"), thousandSeparator_);
+  form.addRow(tr("Pacote"), packagePath_);
+}
+
+void Launcher::BuildLaunch(QFormLayout& form) {
+  launchBranch_ = new QLineEdit(this);
+  idConsPlan_ = new QLineEdit(this);
+  idLista_ = new QLineEdit(this);
+  param3_ = new QLineEdit(this);
+  param4_ = new QLineEdit(this);
+  launchDay_ = NewDateEdit(this);
+  param6_ = NewNumberBox(this);
+  param7_ = new QCheckBox(this);
+  param8_ = NewNumberBox(this);
+  param9_ = new QCheckBox(this);
+  manual_ = new QCheckBox(this);
+  param11_ = new QCheckBox(this);
+  param12_ = new QCheckBox(this);
+  form.addRow(tr("0 filial"), launchBranch_);
+  form.addRow(tr("1 chave do consumo planejado"), idConsPlan_);
+  form.addRow(tr("2 chave da lista"), idLista_);
+  form.addRow(tr("3"), param3_);
+  form.addRow(tr("4"), param4_);
+  form.addRow(tr("5 dia da retirada"), launchDay_);
+  form.addRow(tr("6"), param6_);
+  form.addRow(tr("7"), param7_);
+  form.addRow(tr("8"), param8_);
+  form.addRow(tr("9"), param9_);
+  form.addRow(tr("10 rateio manual"), manual_);
+  form.addRow(tr("11"), param11_);
+  form.addRow(tr("12"), param12_);
+}
+
+void Launcher::Show(const DesktopSettings& s) {
+  branch_->setText(Q(s.branch));
+  branchName_->setText(Q(s.branchName));
+  operator_->setText(Q(s.operatorCode));
+  processingDate_->setDate(ToQDate(s.processingDate));
+  serverHost_->setText(Q(s.serverHost));
+  serverPort_->setValue(s.serverPort);
+  connectTimeout_->setValue(s.connectTimeoutMs);
+  callTimeout_->setValue(s.callTimeoutMs);
+  hostDatabaseEdit_->setText(Q(s.hostDatabase));
+  decimalSeparator_->setText(QString(QChar(s.decimalSeparator)));
+  thousandSeparator_->setText(QString(QChar(s.thousandSeparator)));
+  packagePath_->setText(Q(s.packagePath));
+  const LaunchValues& l = s.launch;
+  launchBranch_->setText(Q(l.branch));
+  idConsPlan_->setText(Q(l.idConsPlan));
+  idLista_->setText(Q(l.idLista));
+  param3_->setText(Q(l.param3));
+  param4_->setText(Q(l.param4));
+  launchDay_->setDate(ToQDate(l.day));
+  param6_->setValue(l.param6);
+  param7_->setChecked(l.param7);
+  param8_->setValue(l.param8);
+  param9_->setChecked(l.param9);
+  manual_->setChecked(l.manualApportionment);
+  param11_->setChecked(l.param11);
+  param12_->setChecked(l.param12);
+}
+
+LaunchValues Launcher::CurrentLaunch() const {
+  LaunchValues l;
+  l.branch = S(launchBranch_);
+  l.idConsPlan = S(idConsPlan_);
+  l.idLista = S(idLista_);
+  l.param3 = S(param3_);
+  l.param4 = S(param4_);
+  l.day = FromQDate(launchDay_->date());
+  l.param6 = param6_->value();
+  l.param7 = param7_->isChecked();
+  l.param8 = param8_->value();
+  l.param9 = param9_->isChecked();
+  l.manualApportionment = manual_->isChecked();
+  l.param11 = param11_->isChecked();
+  l.param12 = param12_->isChecked();
+  return l;
+}
+
+DesktopSettings Launcher::CurrentSettings() const {
+  DesktopSettings s;
+  s.branch = S(branch_);
+  s.branchName = S(branchName_);
+  s.operatorCode = S(operator_);
+  s.processingDate = FromQDate(processingDate_->date());
+  s.serverHost = S(serverHost_);
+  s.serverPort = serverPort_->value();
+  s.connectTimeoutMs = connectTimeout_->value();
+  s.callTimeoutMs = callTimeout_->value();
+  s.hostDatabase = S(hostDatabaseEdit_);
+  s.decimalSeparator = SeparatorOf(decimalSeparator_, s.decimalSeparator);
+  s.thousandSeparator = SeparatorOf(thousandSeparator_, s.thousandSeparator);
+  s.packagePath = S(packagePath_);
+  s.launch = CurrentLaunch();
+  return s;
+}
+
+void Launcher::PrepareServer(const DesktopSettings& settings, ServerTarget& target,
+                             Database*& database) {
+  if (options_.embeddedDemo) {
+    if (!demo_) demo_ = StartEmbeddedDemo();
+    target.inProcess = &demo_->Handler();
+    database = &demo_->HostDatabase();
+    return;
+  }
+  if (settings.hostDatabase != hostDatabaseAddress_) {
+    hostDatabase_.reset();
+    hostDatabaseAddress_.clear();
+    if (!settings.hostDatabase.empty()) hostDatabase_ = OpenHostDatabase(settings.hostDatabase);
+    hostDatabaseAddress_ = settings.hostDatabase;
+  }
+  database = hostDatabase_.get();
+}
+
+void Launcher::RunPackage(const DesktopSettings& settings) {
+  const std::string path =
+      settings.packagePath.empty() ? options_.defaultPackage : settings.packagePath;
+  if (!package_ || package_->Path() != path) {
+    package_.reset();
+    package_ = std::make_unique<Package>(path);
+  }
+  package_->IniProc(settings.launch.ToArray());
+}
+
+bool Launcher::Launch() {
+  const DesktopSettings settings = CurrentSettings();
+  QSettings store(kOrganisation, kApplication);
+  SaveSettings(store, settings);
+  launch_->setEnabled(false);
+  bool completed = false;
+  std::optional<std::string> error;
+  try {
+    ServerTarget target;
+    Database* database = nullptr;
+    PrepareServer(settings, target, database);
+    InstallHost(settings, target, ui_, database);
+    RunPackage(settings);
+    completed = true;
+  } catch (const EAbort&) {
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  }
+  // The package restores the cursor only after a normal close.
+  ui_.SetCursor(TCursor::Default);
+  launch_->setEnabled(true);
+  if (error) QMessageBox::critical(this, windowTitle(), QString::fromStdString(*error));
+  return completed;
+}
+
+}  // namespace rg::desktop

@@ -1,0 +1,77 @@
+// Closing screen PLA08002: the person confirms the distribution, the rows are checked
+// against the consumed quantity, saved, and written back into the withdrawal screen.
+#include "apportionment/Cli_pla08002.h"
+#include "apportionment/RatRetGeral.h"
+#include "host/HostLibrary.h"
+#include "withdrawal/RetGeral.h"
+
+namespace rg {
+namespace {
+
+// The eight fields that identify an apportionment row of the withdrawal screen.
+constexpr const char* kRowKey =
+    "NRRETGERAL;CDPRODUTO;CDTIPORETI;CDFILICPLA;CDSERVCPLA;CDTIPOPRAT;CDPRATO;CDFILAUXPRAT";
+
+Variant KeyOf(const TDataSet& row) {
+  VariantArray values;
+  for (const char* field : {"NRRETGERAL", "CDPRODUTO", "CDTIPORETI", "CDFILICPLA", "CDSERVCPLA",
+                            "CDTIPOPRAT", "CDPRATO", "CDFILAUXPRAT"})
+    values.push_back(row.FieldByName(field).Value());
+  return VarArrayOf(std::move(values));
+}
+
+}  // namespace
+
+void TfrmRatRetGeral::FormClose(TCloseAction&) {
+  boFechando = true;
+  if (ConfirmYesNo(msgPadrao.Msg("Conf_Rat"))) {
+    try {
+      if (cdsRatRetGeral.IsEmpty()) MensErro(msgPadrao.Msg("cds_empty"), true);
+      Vd_Quantidades();
+      AtualizaExtraDevolv();
+      RetGeral().boRateioConfirmado = true;
+      CopyBackIntoWithdrawal();
+    } catch (...) {
+      // The screen stays open: later posts are not re-sent until the next close
+      // request, and the withdrawal screen must not go on as if it had been confirmed.
+      boFechando = false;
+      RetGeral().boRateioConfirmado = false;
+      throw;
+    }
+  }
+  Cli_pla08002::boIdCriado = false;
+}
+
+void TfrmRatRetGeral::CopyBackIntoWithdrawal() {
+  TDataSet& stored = RetGeral().cdsRateioGeral;
+  if (!stored.Active() || stored.IsEmpty()) {
+    stored.AssignData(cdsRatRetGeral);
+    return;
+  }
+  TDataSet& rows = cdsRatRetGeral;
+  rows.DisableControls();
+  try {
+    for (rows.First(); !rows.Eof(); rows.Next()) CopyBackRow(stored);
+  } catch (...) {
+    rows.EnableControls();
+    throw;
+  }
+  rows.EnableControls();
+}
+
+void TfrmRatRetGeral::CopyBackRow(TDataSet& stored) {
+  const TDataSet& row = cdsRatRetGeral;
+  if (stored.Locate(kRowKey, KeyOf(row))) {
+    if (stored.State() == TDataSetState::Browse) stored.Edit();
+    stored.FieldByName("QTRETIRADA").SetValue(row.FieldByName("QTRETIRADA").Value());
+  } else {
+    if (stored.State() == TDataSetState::Browse) stored.Insert();
+    for (size_t i = 0; i < row.FieldCount(); ++i) {
+      const TField& field = row.Fields(i);
+      if (TField* target = stored.FindField(field.FieldName())) target->SetValue(field.Value());
+    }
+  }
+  stored.Post();
+}
+
+}  // namespace rg

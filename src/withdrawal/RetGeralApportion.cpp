@@ -1,0 +1,118 @@
+// The automatic apportionment of a line over its detail rows, in proportion to each
+// row's share of the forecast, and the write of every posted detail row.
+#include "host/HostLibrary.h"
+#include "server/RetGeralClient.h"
+#include "withdrawal/RetGeral.h"
+#include "withdrawal/RetGeralSets.h"
+
+namespace rg {
+namespace {
+
+double Rounded(double value) {
+  return RoundDec(value, 5);
+}
+
+}  // namespace
+
+void TfrmRetGeral::Calc_Rateio() {
+  TDataSet& line = cdsRetGeralAgrup;
+  const auto lineValue = [&line](const char* field) { return line.FieldByName(field).AsFloat(); };
+  const auto rowValue = [this](const char* field) {
+    return cdsRetGeral.FieldByName(field).AsFloat();
+  };
+  const auto setRow = [this](const char* field, double value) {
+    cdsRetGeral.FieldByName(field).SetAsFloat(value);
+  };
+
+  // The tree code keeps the rows of every place and lot of the product together.
+  retgeral::FilterScope rows(cdsRetGeral,
+                             "CDARVPROD = '" + line.FieldByName("CDARVPROD").AsString() + "'");
+  double sum = 0;
+  getPosEstDia(medCdFilial.Text, line.FieldByName("CDPRODUTO").AsString(),
+               DataProc(FiliProc()) + 1.0, "", "", "", "");
+  RejectPositionText();
+  const double unitCost = cdsPosEstDia.FieldByName("VRCUSTPROD").AsFloat();
+
+  TField& lineUnitValue = line.FieldByName("VRUNILANCTO");
+  for (cdsRetGeral.First(); !cdsRetGeral.Eof(); cdsRetGeral.Next()) {
+    const double lineForecast = lineValue("QTPREVISRETI");
+    const double percentage = lineForecast > 0 ? rowValue("QTPREVISRETI") * 100 / lineForecast : 0;
+    cdsRetGeral.Edit();
+    if (lineValue("QTRETIRADA") > 0) {
+      setRow("QTEXTRARETI", Rounded(lineValue("QTEXTRARETI") * (percentage / 100)));
+      setRow("QTDEVOLVRETI", Rounded(lineValue("QTDEVOLVRETI") * (percentage / 100)));
+      setRow("QTRETIRADA", Rounded(rowValue("QTPREVISRETI") + rowValue("QTEXTRARETI") -
+                                   rowValue("QTDEVOLVRETI")));
+      sum += rowValue("QTRETIRADA");
+    } else {
+      setRow("QTEXTRARETI", Rounded(lineValue("QTEXTRARETI")));
+      setRow("QTDEVOLVRETI", Rounded(lineValue("QTDEVOLVRETI")));
+      setRow("QTRETIRADA", Rounded(lineValue("QTRETIRADA")));
+    }
+    cdsRetGeral.FieldByName("CDTIPORETI").SetAsString(line.FieldByName("CDTIPORETI").AsString());
+    setRow("VRUNILANCTO", lineUnitValue.AsFloat());
+    if (rowValue("QTRETIRADA") > 0) {
+      setRow("VRUNILANCTO", unitCost);
+      lineUnitValue.SetAsFloat(unitCost);
+    } else {
+      lineUnitValue.SetAsFloat(0);
+    }
+    cdsRetGeral.Post();
+  }
+
+  // Rounding each share leaves the rows a few hundred-thousandths off the line; the
+  // last row that consumes anything takes the difference.
+  if (sum != 0 && lineValue("QTRETIRADA") != sum && rowValue("QTRETIRADA") > 0) {
+    cdsRetGeral.Edit();
+    const double difference = Rounded(lineValue("QTRETIRADA") - sum);
+    if (difference != 0) {
+      setRow("QTRETIRADA", Rounded(rowValue("QTRETIRADA") + difference));
+      if (rowValue("QTEXTRARETI") != 0)
+        setRow("QTEXTRARETI", Rounded(rowValue("QTEXTRARETI") + difference));
+      if (rowValue("QTDEVOLVRETI") != 0)
+        setRow("QTDEVOLVRETI", Rounded(rowValue("QTDEVOLVRETI") - difference));
+    }
+    cdsRetGeral.Post();
+  }
+}
+
+void TfrmRetGeral::cdsRetGeralBeforePost(TDataSet&) {
+  Vd_QtdeDevolv();
+}
+
+void TfrmRetGeral::cdsRetGeralAfterPost(TDataSet&) {
+  if (cdsRetGeral.ChangeCount() == 0) return;
+  const auto text = [this](const char* field) { return cdsRetGeral.FieldByName(field).AsString(); };
+  const auto number = [this](const char* field) {
+    return Variant(cdsRetGeral.FieldByName(field).AsFloat());
+  };
+  srv::RetGeralWrite row{.operation = "UPD",
+                         .nrRetGeral = text("NRRETGERAL"),
+                         .cdFiliCpla = text("CDFILICPLA"),
+                         .cdServCpla = text("CDSERVCPLA"),
+                         .dtConsPlan = cdsRetGeral.FieldByName("DTCONSPLAN").Value(),
+                         .cdProduto = text("CDPRODUTO"),
+                         .cdTipoPrat = text("CDTIPOPRAT"),
+                         .cdPrato = text("CDPRATO"),
+                         .cdFilAuxPrat = text("CDFILAUXPRAT"),
+                         .cdTipoReti = cdsRetGeralAgrup.FieldByName("CDTIPORETI").AsString(),
+                         .qtPrevisReti = number("QTPREVISRETI"),
+                         .qtExtraReti = number("QTEXTRARETI"),
+                         .qtDevolvReti = number("QTDEVOLVRETI"),
+                         .vrUniLancto = number("VRUNILANCTO"),
+                         .qtRetirada = number("QTRETIRADA"),
+                         .program = "DIH08002",
+                         .cdAlmoxarife = text("CDALMOXARIFE"),
+                         .cdLocalEstoq = text("CDLOCALESTOQ"),
+                         .nrLoteEstq = text("NRLOTEESTQ"),
+                         .nrSubLote = text("NRSUBLOTE")};
+  {
+    BusyScope busy(this, 1);
+    CheckResultServ(srv::SetRetGeral(netRetGeral, row), true, 0);
+  }
+  // Only a row the server took leaves the change log; a failed one stays there until the
+  // line is posted again, which visits and sends it anew.
+  cdsRetGeral.MergeChangeLog();
+}
+
+}  // namespace rg

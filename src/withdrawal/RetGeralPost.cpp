@@ -1,0 +1,148 @@
+// Posting a line of the withdrawal: the whole-line checks in their fixed order, then
+// either the automatic apportionment or, in manual-apportionment mode, the choice of
+// place and lot, the server's availability check and the hand-over to PLA08002.
+#include <array>
+
+#include "host/HostLibrary.h"
+#include "platform/Errors.h"
+#include "server/Answers.h"
+#include "server/RetGeralClient.h"
+#include "withdrawal/RetGeral.h"
+#include "withdrawal/RetGeralSets.h"
+
+namespace rg {
+namespace {
+
+std::string OneBlankWhenEmpty(const std::string& text) {
+  return EmptyString(text) ? " " : text;
+}
+
+bool HoldsRecord(const TDataSet& set) {
+  return set.Active() && !set.IsEmpty();
+}
+
+}  // namespace
+
+void TfrmRetGeral::cdsRetGeralAgrupBeforePost(TDataSet&) {
+  boRateioConfirmado = false;
+  Vd_ProdContEst();
+  Vd_QtdeExtr();
+  Vd_QtdeDevolv();
+  Vd_Consumida();
+  Vd_TipoReti(true);
+  Atl_QtPrevisRetiAgrup();
+  Vd_QtdeEst();
+  Calc_Rateio();
+
+  if (cdsRetGeralAgrup.FieldByName("QTRETIRADA").AsFloat() <= 0) {
+    ClearZeroApportionment();
+    return;
+  }
+  if (!boRateioManual) {
+    // Again, now that the first run has given the line its unit cost.
+    Calc_Rateio();
+    return;
+  }
+  if (boUsaLocalizacao) ChooseLocation();
+  TakeWorkingLocation();
+  CheckAvailability();
+  if (boUsaLocalizacao) CheckLotPosition();
+  HandOverLine();
+}
+
+void TfrmRetGeral::cdsRetGeralAgrupAfterPost(TDataSet&) {
+  if (!boRateioManual) return;
+  CopyGroupedLines();
+  RemoveProductButton();
+}
+
+// Nothing consumed, nothing to apportion: the product's apportionment rows at this
+// place and lot go, locally; the server learns of it with the day's generation.
+void TfrmRetGeral::ClearZeroApportionment() {
+  retgeral::EmptyOrCreate(cdsRatRetGeral);
+  retgeral::FilterScope rows(cdsRateioGeral, retgeral::ProductLocationFilter(cdsRetGeralAgrup));
+  cdsRateioGeral.First();
+  while (!cdsRateioGeral.IsEmpty()) {
+    cdsRateioGeral.First();
+    cdsRateioGeral.Delete();
+  }
+}
+
+void TfrmRetGeral::ChooseLocation() {
+  retgeral::EmptyOrCreate(cdsAuxLocalizacao);
+  cdsAuxLocalizacao.Edit();
+  const auto copy = [this](const char* field) {
+    cdsAuxLocalizacao.FieldByName(field).SetAsString(
+        cdsRetGeralAgrup.FieldByName(field).AsString());
+  };
+  cdsAuxLocalizacao.FieldByName("CDFILIMOVI").SetAsString(medCdFilial.Text);
+  cdsAuxLocalizacao.FieldByName("DTLANCMOVI").SetAsDateTime(depDataInic.GetDate());
+  copy("CDPRODUTO");
+  copy("CDARVPROD");
+  copy("NMPRODUTO");
+
+  DescEstoqProdCli(netEstoque, netInfoProd, medCdFilial.Text, cdsAuxLocalizacao,
+                   {false, false, true, false, false, true, true, false, false, false},
+                   {"", "", "", "", ""}, TDateTime(0), TDateTime(0));
+  if (cdsAuxLocalizacao.State() != TDataSetState::Browse) return;
+  // Giving up the place and lot gives up the line's changes with it.
+  cdsRetGeralAgrup.Cancel();
+  Abort();
+}
+
+void TfrmRetGeral::TakeWorkingLocation() {
+  const auto chosen = [this](const char* field) {
+    return OneBlankWhenEmpty(HoldsRecord(cdsAuxLocalizacao)
+                                 ? cdsAuxLocalizacao.FieldByName(field).AsString()
+                                 : std::string());
+  };
+  stCdAlmoxarife = chosen("CDALMOXARIFE");
+  stCdLocalEstoq = chosen("CDLOCALESTOQ");
+  stNrLoteEstq = chosen("NRLOTEESTQ");
+  stNrSubLote = chosen("NRSUBLOTE");
+}
+
+void TfrmRetGeral::CheckAvailability() {
+  if (cdsParamEstoque.FieldByName("IDESTONLINE").AsString() == "N") return;
+  const double consumed = cdsRetGeralAgrup.FieldByName("QTRETIRADA").AsFloat();
+  const srv::QuantityCheck check{.branch = medCdFilial.Text,
+                                 .product = cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString(),
+                                 .dayPlusOne = (depDataInic.GetDate() + 1.0).value,
+                                 .quantity = consumed};
+  const Variant answer = srv::Vd_Quantidade(netRetGeral, check, stCdAlmoxarife, stCdLocalEstoq,
+                                            stNrLoteEstq, stNrSubLote);
+  if (answer.IsFault()) throw EServerError(answer.FaultText());
+  const std::string verdict = answer.ToString();
+  if (verdict == "S") return;
+  MensErro(msgPadrao.Msg(verdict == "N" ? "qt_irreg_prod" : verdict), true);
+}
+
+void TfrmRetGeral::CheckLotPosition() {
+  {
+    BusyScope busy(this, 1, msgPadrao.Msg("Verif_Prod"));
+    getPosEstDia(medCdFilial.Text, cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString(),
+                 depDataInic.GetDate() + 1.0, stCdAlmoxarife, stCdLocalEstoq, stNrLoteEstq,
+                 stNrSubLote);
+    if (boPosEstTexto)
+      RejectPositionText();
+    else
+      cdsRetGeralAgrup.FieldByName("VRUNILANCTO")
+          .SetAsFloat(cdsPosEstDia.FieldByName("VRCUSTPROD").AsFloat());
+  }
+
+  // The chooser's values as they stand: the other lines hold them that way.
+  const auto chosen = [this](const char* field) {
+    return Variant(cdsAuxLocalizacao.FieldByName(field).AsString());
+  };
+  const Variant key = VarArrayOf({Variant(cdsRetGeralAgrup.FieldByName("CDARVPROD").AsString()),
+                                  Variant(cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString()),
+                                  chosen("CDALMOXARIFE"), chosen("CDLOCALESTOQ"),
+                                  chosen("NRLOTEESTQ"), chosen("NRSUBLOTE")});
+  if (cdsRetGeralAgrupAux.Locate(
+          "CDARVPROD;CDPRODUTO;CDALMOXARIFE;CDLOCALESTOQ;NRLOTEESTQ;NRSUBLOTE", key) &&
+      cdsRetGeralAgrupAux.FieldByName("NRLINHA").AsFloat() !=
+          cdsRetGeralAgrup.FieldByName("NRLINHA").AsFloat())
+    MensErro(msgPadrao.Msg("LOTE_CAD"), true);
+}
+
+}  // namespace rg

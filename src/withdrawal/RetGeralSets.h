@@ -1,0 +1,35 @@
+#pragma once
+// Small record-set chores the withdrawal screen repeats: quoting filter literals,
+// emptying a set before it is refilled, and filters that must not outlive a routine.
+#include <string>
+#include <string_view>
+
+#include "platform/DataSet.h"
+
+namespace rg::retgeral {
+
+// A filter literal in single quotes, embedded quotes doubled.
+std::string QuotedStr(std::string_view text);
+
+// An open set is emptied, a closed one created from its layout.
+void EmptyOrCreate(TDataSet& set);
+
+// The rows of one product (all places and lots), by internal code.
+std::string ProductFilter(const TDataSet& line);
+// The rows of one product at the place and lot the grid line holds.
+std::string ProductLocationFilter(const TDataSet& line);
+
+// Switches a set's filter to `filter` for a scope and switches filtering off on every
+// way out, so a failed server call does not leave a view narrowed behind the user.
+class FilterScope {
+ public:
+  FilterScope(TDataSet& set, std::string_view filter);
+  ~FilterScope();
+  FilterScope(const FilterScope&) = delete;
+  FilterScope& operator=(const FilterScope&) = delete;
+
+ private:
+  TDataSet& set_;
+};
+
+}  // namespace rg::retgeral
