@@ -259,6 +259,19 @@ class DisplayRowScope {
   int64_t previous_;
 };
 
+// Keeps a set's display updates suspended for a scope (DisableControls and the matching
+// EnableControls on every way out), so a walk over many records redraws nothing.
+class ControlsDisabledScope {
+ public:
+  explicit ControlsDisabledScope(TDataSet& set) : set_(set) { set_.DisableControls(); }
+  ~ControlsDisabledScope() { set_.EnableControls(); }
+  ControlsDisabledScope(const ControlsDisabledScope&) = delete;
+  ControlsDisabledScope& operator=(const ControlsDisabledScope&) = delete;
+
+ private:
+  TDataSet& set_;
+};
+
 // The platform's client data set: the record set above, under the name the screens use.
 class TClientDataSet : public TDataSet {
  public:

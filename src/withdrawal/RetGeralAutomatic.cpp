@@ -6,35 +6,11 @@
 #include "server/Answers.h"
 #include "server/RetGeralClient.h"
 #include "withdrawal/RetGeral.h"
+#include "withdrawal/RetGeralSets.h"
 
 namespace rg {
-namespace {
-
-// Keeps a set's display updates suspended for a scope, released on every path.
-class ControlsDisabled {
- public:
-  explicit ControlsDisabled(TDataSet& set) : set_(set) { set_.DisableControls(); }
-  ~ControlsDisabled() { set_.EnableControls(); }
-  ControlsDisabled(const ControlsDisabled&) = delete;
-  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
- private:
-  TDataSet& set_;
-};
-
-std::string QuotedStr(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
-}
-
-}  // namespace
-
 void TfrmRetGeral::sbtAutomaticoClick() {
-  ControlsDisabled suspended(cdsRetGeralAgrup);
+  ControlsDisabledScope suspended(cdsRetGeralAgrup);
   std::string services;
   Vd_RetiradaGeral();
 
@@ -42,16 +18,13 @@ void TfrmRetGeral::sbtAutomaticoClick() {
   try {
     cdsRetGeral.SetFiltered(false);
     if (boRateioManual) {
-      if (cdsServIrreg.Active())
-        cdsServIrreg.EmptyDataSet();
-      else
-        cdsServIrreg.CreateDataSet();
+      retgeral::EmptyOrCreate(cdsServIrreg);
       for (cdsRetGeralAgrup.First(); !cdsRetGeralAgrup.Eof(); cdsRetGeralAgrup.Next()) {
         if (cdsRetGeralAgrup.FieldByName("QTRETIRADA").AsFloat() != 0) continue;
         cdsRateioGeral.SetFiltered(false);
         cdsRateioGeral.SetFilter("CDPRODUTO = " +
-                                 QuotedStr(cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString()) +
-                                 " AND " + "QTRETIRADA = " + QuotedStr("0"));
+                                 retgeral::QuotedStr(cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString()) +
+                                 " AND " + "QTRETIRADA = " + retgeral::QuotedStr("0"));
         cdsRateioGeral.SetFiltered(true);
         while (!cdsRateioGeral.IsEmpty()) {
           cdsRateioGeral.First();

@@ -8,6 +8,7 @@
 #include "server/RetGeralClient.h"
 #include "withdrawal/Cli_pla08000.h"
 #include "withdrawal/RetGeral.h"
+#include "withdrawal/RetGeralSets.h"
 
 namespace rg {
 namespace {
@@ -16,15 +17,6 @@ namespace {
 constexpr const char* kAbandoningKeys[] = {"TP_CONSFIXO", "PRATO_CONSFIXO", "TP_CONSPER",
                                            "PRATO_CONSPER"};
 constexpr const char* kNoDefaultType = "TIPORETI_NCAD";
-
-// An open set is emptied and a closed one created from its layout before a packet is
-// loaded into it.
-void EmptyOrCreate(TDataSet& set) {
-  if (set.Active())
-    set.EmptyDataSet();
-  else
-    set.CreateDataSet();
-}
 
 }  // namespace
 
@@ -57,7 +49,7 @@ void TfrmRetGeral::FormActivate() {
   cdsTipoReti.SetData(answer[3]);
   if (loadsParameters) cdsParametro.SetData(answer[4]);
 
-  EmptyOrCreate(cdsRateioGeral);
+  retgeral::EmptyOrCreate(cdsRateioGeral);
   cdsRateioGeral.SetData(answer[5]);
 
   medCdFilial.Text = stCdFilial;
@@ -83,7 +75,7 @@ void TfrmRetGeral::FormActivate() {
 }
 
 bool TfrmRetGeral::Vd_PratoPratoGeral() {
-  EmptyOrCreate(cdsVdPratoPratoGeral);
+  retgeral::EmptyOrCreate(cdsVdPratoPratoGeral);
   const std::string product = cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString();
   cdsVdPratoPratoGeral.SetData(srv::Vd_PratoPratoGeral(netRetGeral, stCdFilial, product, dtRetirada));
   return StrToInt(cdsVdPratoPratoGeral.FieldByName("QTIDBLOQALTPRA").AsString()) <= 0;
@@ -113,7 +105,7 @@ void TfrmRetGeral::Atualiza_Grid() {
   cdsRetGeral.SetData(answer[0]);
   cdsRetGeralAgrup.SetData(answer[1]);
   CopyGroupedLines();
-  EmptyOrCreate(cdsRateioGeral);
+  retgeral::EmptyOrCreate(cdsRateioGeral);
   cdsRateioGeral.SetData(answer[2]);
 }
 
