@@ -83,6 +83,14 @@ void TField::SetAsDateTime(TDateTime value) {
 
 namespace {
 
+// A field without an edit format starts its editor from the display format less its
+// thousands grouping, so the text typed over it reads back (grouping is refused there).
+std::string EditPatternOf(std::string_view displayFormat) {
+  std::string pattern(displayFormat);
+  std::erase(pattern, ',');
+  return pattern;
+}
+
 std::string NumberText(const TField& field, const Variant& v, const std::string& format) {
   if (field.DataType() == FieldType::DateTime) return DateTimeToStr(v.ToDateTime());
   if (field.DataType() == FieldType::Integer && format.empty()) return IntToStr(v.ToInt());
@@ -115,7 +123,7 @@ std::string TField::EditText() const {
     case FieldType::Boolean:
       return v.ToBool() ? "True" : "False";
     default:
-      return NumberText(*this, v, EditFormat.empty() ? DisplayFormat : EditFormat);
+      return NumberText(*this, v, EditFormat.empty() ? EditPatternOf(DisplayFormat) : EditFormat);
   }
 }
 

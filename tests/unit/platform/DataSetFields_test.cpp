@@ -100,6 +100,11 @@ TEST_F(FieldFixture, DisplayAndEditTextFollowTheFormats) {
   EXPECT_EQ(qty.AsFloat(), 1234.75);
   qty.SetText("");
   EXPECT_TRUE(qty.IsNull());
+
+  // Without an edit format the editor starts from the display format, less its grouping.
+  qty.EditFormat.clear();
+  qty.SetAsFloat(1234.5);
+  EXPECT_EQ(qty.EditText(), "1234,50000");
 }
 
 TEST_F(FieldFixture, OnChangeRunsAfterTheValueIsStored) {
