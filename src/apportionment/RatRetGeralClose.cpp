@@ -49,14 +49,8 @@ void TfrmRatRetGeral::CopyBackIntoWithdrawal() {
     return;
   }
   TDataSet& rows = cdsRatRetGeral;
-  rows.DisableControls();
-  try {
-    for (rows.First(); !rows.Eof(); rows.Next()) CopyBackRow(stored);
-  } catch (...) {
-    rows.EnableControls();
-    throw;
-  }
-  rows.EnableControls();
+  ControlsDisabledScope frozen(rows);
+  for (rows.First(); !rows.Eof(); rows.Next()) CopyBackRow(stored);
 }
 
 void TfrmRatRetGeral::CopyBackRow(TDataSet& stored) {
