@@ -100,8 +100,8 @@ void TfrmRatRetGeral::BuildGrid() {
       {"QTRETIRADA", "Qtde. Retirada", 80},
       {"IDRATEIO", "Rateio", 51},
   };
-  for (const ColumnSpec& spec : kColumns)
-    dbgPadrao.Columns().Add(spec.field, spec.width).SetTitle(spec.title);
+  for (const ColumnSpec& column : kColumns)
+    dbgPadrao.Columns().Add(column.field, column.width).SetTitle(column.title);
 
   dbgPadrao.OnColEnter = [this](TDBSortGrid& g) { dbgPadraoColEnter(g); };
   dbgPadrao.OnColExit = [this](TDBSortGrid& g) { dbgPadraoColExit(g); };

@@ -10,14 +10,14 @@
 
 #include "host/PadraoSortGrid.h"
 #include "host/Query.h"
-#include "host/ScreenInspection.h"
+#include "host/ScreenContents.h"
 #include "platform/DataSet.h"
 
 namespace rg {
 
 class TfrmRetGeral;
 
-class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
+class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
  public:
   TfrmRatRetGeral();
   // A new instance, its FormCreate run.
@@ -119,7 +119,7 @@ class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
   // Closing and returning.
   void FormClose(TCloseAction& action) override;
 
-  // ScreenInspection.
+  // ScreenContents.
   TDataSet* FindDataSet(std::string_view name) override;
   std::vector<std::pair<std::string, Variant>> StateFields() const override;
 

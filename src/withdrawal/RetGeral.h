@@ -8,12 +8,12 @@
 #include "host/NetConnection.h"
 #include "host/PadraoSortGrid.h"
 #include "host/Query.h"
-#include "host/ScreenInspection.h"
+#include "host/ScreenContents.h"
 #include "platform/DataSet.h"
 
 namespace rg {
 
-class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
+class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
  public:
   TfrmRetGeral();
   // A new instance, its FormCreate run (the connections are then open).
@@ -143,7 +143,7 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenInspection {
   void sbtCancelarClick() override;
   void cdsRetGeralAgrupAfterCancel(TDataSet& dataSet);
 
-  // ScreenInspection.
+  // ScreenContents.
   TDataSet* FindDataSet(std::string_view name) override;
   std::vector<std::pair<std::string, Variant>> StateFields() const override;
 

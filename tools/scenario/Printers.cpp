@@ -2,7 +2,7 @@
 
 #include "host/DBSortGrid.h"
 #include "host/Forms.h"
-#include "host/ScreenInspection.h"
+#include "host/ScreenContents.h"
 #include "host/Transcript.h"
 #include "platform/DataSet.h"
 #include "tools/scenario/ScenarioErrors.h"
@@ -98,7 +98,7 @@ Lines EditLines(const TForm& form) {
 }
 
 Lines StateLines(TForm& form) {
-  const auto* inspection = dynamic_cast<const ScreenInspection*>(&form);
+  const auto* inspection = dynamic_cast<const ScreenContents*>(&form);
   if (!inspection) throw ScenarioFailure(form.ScreenCode() + " does not show its state");
   Lines lines;
   for (const auto& [name, value] : inspection->StateFields())

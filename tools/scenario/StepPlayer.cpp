@@ -4,7 +4,7 @@
 #include "host/Dispatcher.h"
 #include "host/Forms.h"
 #include "host/Keys.h"
-#include "host/ScreenInspection.h"
+#include "host/ScreenContents.h"
 #include "host/ScriptedUi.h"
 #include "tools/scenario/Printers.h"
 #include "tools/scenario/ScenarioErrors.h"
@@ -55,7 +55,7 @@ TDBSortGrid& RequireGrid(const TForm& form) {
 }
 
 TDataSet& RequireDataSet(TForm& form, const std::string& name) {
-  auto* inspection = dynamic_cast<ScreenInspection*>(&form);
+  auto* inspection = dynamic_cast<ScreenContents*>(&form);
   TDataSet* set = inspection ? inspection->FindDataSet(name) : nullptr;
   if (!set) throw ScenarioFailure(form.ScreenCode() + " has no record set " + name);
   return *set;

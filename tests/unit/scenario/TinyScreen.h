@@ -8,12 +8,12 @@
 #include "host/Controls.h"
 #include "host/DBSortGrid.h"
 #include "host/Forms.h"
-#include "host/ScreenInspection.h"
+#include "host/ScreenContents.h"
 #include "platform/DataSet.h"
 
 namespace rg::scenario::testing {
 
-class TinyScreen : public TForm, public ScreenInspection {
+class TinyScreen : public TForm, public ScreenContents {
  public:
   explicit TinyScreen(std::string code, std::function<void()> openNested = {})
       : TForm("frm" + code), code_(std::move(code)) {

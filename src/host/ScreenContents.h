@@ -13,9 +13,9 @@ namespace rg {
 
 class TDataSet;
 
-class ScreenInspection {
+class ScreenContents {
  public:
-  virtual ~ScreenInspection() = default;
+  virtual ~ScreenContents() = default;
   // The record set or query of that component name; null when the screen has none.
   virtual TDataSet* FindDataSet(std::string_view name) = 0;
   // Private fields of the screen and exported variables of its unit, in a fixed order.
