@@ -34,40 +34,45 @@ void HttpSession::Run() {
 
 // False when the connection is to be closed.
 bool HttpSession::ServeOne() {
-  size_t headEnd = 0;
-  if (!ReadHead(headEnd)) return false;
-  HttpHeadParse parsed = ParseRequestHead(std::string_view(in_.data(), headEnd - 4));
+  HttpRequestHead head;
+  size_t bodyStart = 0;
+  size_t length = 0;
+  if (!ReadRequest(head, bodyStart, length)) return false;
+  if (!gate_.Enter()) return false;
+  const HttpResponse response = Answer(head, std::string_view(in_.data() + bodyStart, length));
+  const bool keepAlive = head.keepAlive && !gate_.Stopping();
+  const bool written = Write(response, keepAlive, head.minorVersion == 0, head.method != "HEAD");
+  const bool stay = gate_.Leave() && written && keepAlive;
+  Consume(bodyStart + length);
+  return stay;
+}
+
+// Reads one whole request, or refuses it; false when the connection is done with.
+bool HttpSession::ReadRequest(HttpRequestHead& head, size_t& bodyStart, size_t& length) {
+  if (!ReadHead(bodyStart)) return false;
+  const HttpHeadParse parsed = ParseRequestHead(std::string_view(in_.data(), bodyStart - 4));
   if (!parsed.Ok()) {
     Refuse(parsed.errorStatus, parsed.errorText);
     return false;
   }
-  HttpRequestHead& head = parsed.head;
+  head = parsed.head;
   // Reading the body may move the buffer the head's views point into.
-  method_.assign(head.method);
-  target_.assign(head.target);
-  head.method = method_;
-  head.target = target_;
+  head.method = method_.assign(head.method);
+  head.target = target_.assign(head.target);
   if (!head.contentLength && head.method == "POST") {
     Refuse(411, "A POST needs a Content-Length");
     return false;
   }
-  const size_t length = head.contentLength.value_or(0);
+  length = head.contentLength.value_or(0);
   if (length > limits_.maxBodyBytes) {
     Refuse(413, "The request body is longer than the " + std::to_string(limits_.maxBodyBytes) +
                     " bytes allowed");
     return false;
   }
-  if (head.expectContinue && filled_ < headEnd + length &&
+  if (head.expectContinue && filled_ < bodyStart + length &&
       !SendAll(fd_, "HTTP/1.1 100 Continue\r\n\r\n", {}))
     return false;
-  if (!ReadBody(headEnd + length)) return false;
-  if (!gate_.Enter()) return false;
-  const HttpResponse response = Answer(head, std::string_view(in_.data() + headEnd, length));
-  const bool keepAlive = head.keepAlive && !gate_.Stopping();
-  const bool written = Write(response, keepAlive, head.minorVersion == 0, head.method != "HEAD");
-  const bool stay = gate_.Leave() && written && keepAlive;
-  Consume(headEnd + length);
-  return stay;
+  return ReadBody(bodyStart + length);
 }
 
 HttpResponse HttpSession::Answer(const HttpRequestHead& head, std::string_view body) {
@@ -126,10 +131,14 @@ bool HttpSession::ReadBody(size_t end) {
   if (in_.size() < end) in_.resize(end);
   while (filled_ < end) {
     const ssize_t n = ::recv(fd_, in_.data() + filled_, end - filled_, 0);
-    if (n > 0)
+    if (n > 0) {
       filled_ += static_cast<size_t>(n);
-    else if (n == 0 || errno != EINTR)
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      Refuse(408, "The request body did not arrive in time");
       return false;
+    } else if (n == 0 || errno != EINTR) {
+      return false;
+    }
   }
   return true;
 }

@@ -40,6 +40,7 @@ class HttpSession {
 
  private:
   bool ServeOne();
+  bool ReadRequest(HttpRequestHead& head, size_t& bodyStart, size_t& length);
   bool ReadHead(size_t& headEnd);
   bool ReadBody(size_t end);
   bool Receive();
@@ -56,7 +57,7 @@ class HttpSession {
   std::string in_;  // received bytes, [0, filled_) valid; reused between requests
   size_t filled_ = 0;
   std::string method_, target_;  // the current request's, copied out of in_
-  std::string head_;  // the reply's head, reused between requests
+  std::string head_;             // the reply's head, reused between requests
   bool timedOut_ = false;
 };
 

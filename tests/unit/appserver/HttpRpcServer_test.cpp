@@ -329,23 +329,36 @@ TEST_F(HttpRpcServerTest, Http10ClosesUnlessAskedToKeepTheConnection) {
 
 TEST_F(HttpRpcServerTest, ARequestArrivingInPiecesIsAnsweredOnce) {
   RawClient client(port);
-  for (char byte : Post(EchoCall(7, "pieces"))) client.Send(std::string(1, byte));
+  const std::string request = Post(EchoCall(7, "pieces"));
+  // Cut inside the blank line that ends the head, with a pause so that the server most
+  // likely reads the two parts apart.
+  const size_t blank = request.find("\r\n\r\n");
+  for (size_t cut = blank; cut <= blank + 4; ++cut) {
+    client.Send(request.substr(0, cut));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    client.Send(request.substr(cut));
+    EXPECT_EQ(EchoedValue(client.Read(), 7), Variant("pieces")) << cut - blank;
+  }
+  for (char byte : request) client.Send(std::string(1, byte));
   EXPECT_EQ(EchoedValue(client.Read(), 7), Variant("pieces"));
 
   // A client that waits to hear it may send the body is told so.
   const std::string body = EchoCall(8, "later");
-  const std::string request = Post(body, "Expect: 100-continue\r\n");
-  client.Send(request.substr(0, request.size() - body.size()));
+  const std::string expecting = Post(body, "Expect: 100-continue\r\n");
+  client.Send(expecting.substr(0, expecting.size() - body.size()));
   EXPECT_EQ(client.Read().status, 100);
   client.Send(body);
   EXPECT_EQ(EchoedValue(client.Read(), 8), Variant("later"));
 }
 
 TEST_F(HttpRpcServerTest, AClientSilentHalfwayThroughARequestIsLetGo) {
-  RawClient client(port);
-  client.Send("POST /rpc HTTP/1.1\r\nContent-");
-  EXPECT_EQ(client.Read().status, 408);
-  EXPECT_TRUE(client.ServerClosed());
+  RawClient inHead(port), inBody(port);
+  inHead.Send("POST /rpc HTTP/1.1\r\nContent-");
+  inBody.Send("POST /rpc HTTP/1.1\r\nContent-Length: 10\r\n\r\n[1,");
+  for (RawClient* client : {&inHead, &inBody}) {
+    EXPECT_EQ(client->Read().status, 408);
+    EXPECT_TRUE(client->ServerClosed());
+  }
 }
 
 TEST_F(HttpRpcServerTest, GarbageAndHalfRequestsLeaveTheServerServing) {
