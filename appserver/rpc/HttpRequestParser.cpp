@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/Text.h"
+
 namespace rg {
 namespace {
 
@@ -27,18 +29,6 @@ bool IsVisible(char c) {
 bool IsValueChar(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return c == '\t' || c == ' ' || IsVisible(c) || byte >= 0x80;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
-}
-
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 HttpHeadParse Refuse(int status, std::string_view text) {
@@ -73,9 +63,9 @@ HttpHeadParse ReadRequestLine(std::string_view line, int& minor) {
 void ReadConnectionTokens(std::string_view value, bool& sawClose, bool& sawKeepAlive) {
   while (!value.empty()) {
     const size_t comma = value.find(',');
-    const std::string_view token = Trim(value.substr(0, comma));
-    if (EqualsNoCase(token, "close")) sawClose = true;
-    if (EqualsNoCase(token, "keep-alive")) sawKeepAlive = true;
+    const std::string_view token = TrimSpaces(value.substr(0, comma));
+    if (SameText(token, "close")) sawClose = true;
+    if (SameText(token, "keep-alive")) sawKeepAlive = true;
     value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
   }
 }
@@ -106,16 +96,16 @@ HttpHeadParse ReadHeaderLine(std::string_view line, HttpRequestHead& head, Heade
   const std::string_view raw = line.substr(colon + 1);
   if (!std::all_of(raw.begin(), raw.end(), IsValueChar))
     return Refuse(kBadRequest, "Control character in a header value");
-  const std::string_view value = Trim(raw);
-  if (EqualsNoCase(name, "Content-Length")) {
+  const std::string_view value = TrimSpaces(raw);
+  if (SameText(name, "Content-Length")) {
     if (!ReadContentLength(value, head.contentLength))
       return Refuse(kBadRequest, "Invalid Content-Length");
-  } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+  } else if (SameText(name, "Transfer-Encoding")) {
     return Refuse(501, "Transfer-Encoding is not supported; send a Content-Length");
-  } else if (EqualsNoCase(name, "Connection")) {
+  } else if (SameText(name, "Connection")) {
     ReadConnectionTokens(value, state.sawClose, state.sawKeepAlive);
-  } else if (EqualsNoCase(name, "Expect")) {
-    head.expectContinue = head.expectContinue || EqualsNoCase(value, "100-continue");
+  } else if (SameText(name, "Expect")) {
+    head.expectContinue = head.expectContinue || SameText(value, "100-continue");
   }
   return {};
 }

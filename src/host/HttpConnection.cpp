@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/Text.h"
+
 namespace rg {
 namespace {
 
@@ -102,18 +104,6 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
-}
-
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::optional<size_t> ParseCount(std::string_view text) {
   size_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -139,9 +129,9 @@ void ReadStatusLine(std::string_view line, ReplyHead& head) {
 void ReadConnectionHeader(std::string_view value, ReplyHead& head) {
   while (!value.empty()) {
     const size_t comma = value.find(',');
-    const std::string_view token = Trim(value.substr(0, comma));
-    if (EqualsNoCase(token, "close")) head.keepAlive = false;
-    if (EqualsNoCase(token, "keep-alive")) head.keepAlive = true;
+    const std::string_view token = TrimSpaces(value.substr(0, comma));
+    if (SameText(token, "close")) head.keepAlive = false;
+    if (SameText(token, "keep-alive")) head.keepAlive = true;
     value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
   }
 }
@@ -151,16 +141,16 @@ void ReadHeaderLine(std::string_view line, ReplyHead& head) {
   if (colon == std::string_view::npos || colon == 0)
     Fail("the reply has a malformed header line \"" + Printable(line) + "\"");
   const std::string_view name = line.substr(0, colon);
-  const std::string_view value = Trim(line.substr(colon + 1));
-  if (EqualsNoCase(name, "Content-Length")) {
+  const std::string_view value = TrimSpaces(line.substr(colon + 1));
+  if (SameText(name, "Content-Length")) {
     const std::optional<size_t> length = ParseCount(value);
     if (!length || (head.contentLength && *head.contentLength != *length))
       Fail("the reply's Content-Length \"" + Printable(value) + "\" is not a valid length");
     head.contentLength = length;
-  } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+  } else if (SameText(name, "Transfer-Encoding")) {
     Fail("the reply uses Transfer-Encoding \"" + Printable(value) +
          "\", which this client does not read");
-  } else if (EqualsNoCase(name, "Connection")) {
+  } else if (SameText(name, "Connection")) {
     ReadConnectionHeader(value, head);
   }
 }

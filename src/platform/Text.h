@@ -10,6 +10,8 @@ namespace rg {
 bool SameText(std::string_view a, std::string_view b);
 std::string UpperCase(std::string_view text);
 std::string Trim(std::string_view text);
+// Blanks and tabs dropped from both ends, without a copy (header values, tokens).
+std::string_view TrimSpaces(std::string_view text);
 // "A;B;C" into its parts, each trimmed; empty parts dropped.
 std::vector<std::string> SplitList(std::string_view text, char separator = ';');
 
