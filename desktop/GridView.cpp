@@ -80,7 +80,9 @@ void GridView::keyPressEvent(QKeyEvent* event) {
   const UserActionScope acting;
   TDBSortGrid& grid = model_.Grid();
   if (TypesText(*event)) {
-    grid.UserType(event->text().toStdString(), false);
+    // As in any grid a person knows: the first character typed into a cell whose
+    // editor is closed replaces its text; later ones go on from there (F2 keeps it).
+    grid.UserType(event->text().toStdString(), !grid.EditorMode());
   } else if (const std::optional<int> key = VirtualKey(event->key())) {
     ShiftState shift = ShiftOf(event->modifiers());
     if (event->key() == Qt::Key_Backtab) shift.shift = true;
