@@ -4,6 +4,7 @@
 
 #include "apportionment/RatRetGeral.h"
 #include "host/HostLibrary.h"
+#include "host/OwnedForm.h"
 
 namespace Cli_pla08002 {
 
@@ -11,16 +12,10 @@ rg::TfrmRatRetGeral* frmRatRetGeral = nullptr;
 bool boIdCriado = false;
 
 namespace {
-// The application owns the instances: a closed one is never shown again, but it lives
-// until the next opening replaces it or the package is unloaded. A plain pointer,
-// because the package's shutdown may run after this file's static destructors would
-// have.
-constinit rg::TfrmRatRetGeral* ownedInstance = nullptr;
+constinit rg::OwnedForm<rg::TfrmRatRetGeral> ownedInstance;
 
 void ReplaceInstance(std::unique_ptr<rg::TfrmRatRetGeral> instance) {
-  delete ownedInstance;
-  ownedInstance = instance.release();
-  frmRatRetGeral = ownedInstance;
+  frmRatRetGeral = ownedInstance.Replace(std::move(instance));
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/HostLibrary.h"
+#include "host/OwnedForm.h"
 #include "withdrawal/RetGeral.h"
 
 namespace Cli_pla08000 {
@@ -14,16 +15,10 @@ bool boIdCriado = false;
 constinit std::string stVariosLotes;
 
 namespace {
-// The application owns the instances: the one in use stays alive until a later launch
-// replaces it or the package is unloaded, so a closed screen is never shown again but
-// its stock connections live as long as it does. A plain pointer, because the package's
-// shutdown may run after this file's static destructors would have.
-constinit rg::TfrmRetGeral* ownedInstance = nullptr;
+constinit rg::OwnedForm<rg::TfrmRetGeral> ownedInstance;
 
 void ReplaceInstance(std::unique_ptr<rg::TfrmRetGeral> instance) {
-  delete ownedInstance;
-  ownedInstance = instance.release();
-  frmRetGeral = ownedInstance;
+  frmRetGeral = ownedInstance.Replace(std::move(instance));
 }
 }  // namespace
 
