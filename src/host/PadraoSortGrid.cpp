@@ -2,13 +2,13 @@
 
 #include "host/HostLibrary.h"
 #include "host/Session.h"
+#include "host/StandardMessages.h"
 
 namespace rg {
 namespace {
 
 constexpr const char* kDeletionKey = "Conf_Exclusao";
-constexpr const char* kDefaultDeletionQuestion = "Confirma a exclusão do registro?";
-constexpr const char* kNothingToSearch = "Não há registros para pesquisar.";
+constexpr const char* kNothingToSearchKey = "Sem_Registros";
 
 bool IsEditing(TDataSetState state) {
   return state == TDataSetState::Edit || state == TDataSetState::Insert;
@@ -141,21 +141,23 @@ void TfrmPadraoSortGrid::sbtAlterarClick() {
   if (TDataSet* set = dtsPadrao.DataSet()) set->Edit();
 }
 
-std::string TfrmPadraoSortGrid::DeletionQuestion() const {
-  const std::string text = msgMensagensPadroes.Msg(kDeletionKey);
-  return text == kDeletionKey ? kDefaultDeletionQuestion : text;
+// A host that gives the screen a catalogue of its own may leave the base screen's keys
+// out; the user then still reads a sentence rather than its key.
+std::string TfrmPadraoSortGrid::StandardText(std::string_view key) const {
+  std::string text = msgMensagensPadroes.Msg(key);
+  return text == key ? StandardMessage(key) : text;
 }
 
 void TfrmPadraoSortGrid::sbtExcluirClick() {
   TDataSet* set = dtsPadrao.DataSet();
   if (set == nullptr || !set->Active() || set->IsEmpty()) return;
-  if (ConfirmYesNo(DeletionQuestion())) set->Delete();
+  if (ConfirmYesNo(StandardText(kDeletionKey))) set->Delete();
 }
 
 void TfrmPadraoSortGrid::sbtProcurarClick() {
   const TDataSet* set = dtsPadrao.DataSet();
   if (set == nullptr || !set->Active()) return;
-  Pesquisar(dtsPadrao, Caption + "|" + kNothingToSearch, false, true);
+  Pesquisar(dtsPadrao, Caption + "|" + StandardText(kNothingToSearchKey), false, true);
 }
 
 void TfrmPadraoSortGrid::sbtVerificarClick() {

@@ -12,6 +12,7 @@
 //         Ctrl+S Confirmar, Ctrl+Z Cancelar, Ctrl+P Listagem.
 // Ctrl+A and Ctrl+R are left free: the withdrawal screens use them for their own items.
 #include <string>
+#include <string_view>
 
 #include "host/DBSortGrid.h"
 #include "host/Forms.h"
@@ -84,8 +85,9 @@ class TfrmPadraoSortGrid : public TForm {
   virtual void sbtFecharClick();
   virtual void mnuConfigImpressoraClick() {}
 
-  // The question of the standard deletion: the host's catalogue line when it has one.
-  std::string DeletionQuestion() const;
+  // The text of a standard key: the screen's msgMensagensPadroes line when it has one,
+  // the host's own otherwise.
+  std::string StandardText(std::string_view key) const;
 
   // Gives each menu item of the base screen the enabled state of its toolbar button.
   void MenuFollowsButtons();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/StandardMessages.h"
 #include "platform/DateTime.h"
 
 namespace rg {
@@ -24,7 +25,7 @@ struct HostSession {
   std::string ProductMask, DishMask;
   int ProductLevels = 3, DishLevels = 2;
   std::map<std::string, std::string> Branches;  // code -> name
-  std::vector<std::string> StandardMessages;    // "key|text" lines
+  std::vector<std::string> StandardMessages = StandardMessageLines();  // "key|text" lines
   Ui* ui = nullptr;
   TForm* MainForm = nullptr;  // owner of the busy animation
   int BusyDepth = 0;          // nested ActiveShowAvi calls still open

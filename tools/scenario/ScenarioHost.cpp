@@ -28,6 +28,8 @@ void SetSession(const HostValues& values, Ui& ui) {
   host.ProductLevels = values.productLevels;
   host.DishLevels = values.dishLevels;
   host.Branches = values.branches;
+  // The scenario's messages are the whole standard catalogue, not additions to it.
+  host.StandardMessages.clear();
   for (const auto& [key, text] : values.messages) host.StandardMessages.push_back(key + "|" + text);
   host.ui = &ui;
 }
