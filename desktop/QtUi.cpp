@@ -108,8 +108,14 @@ int QtUi::MessageDlg(const std::string& text, MsgDlgType type, int buttons) {
   return (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrOk;
 }
 
-void QtUi::ShowException(const std::string& text) {
-  MessageDlg(text, MsgDlgType::Error, mbOK);
+// The detail waits behind the box's details button: the user reads the sentence, and
+// whoever is called to help opens the rest.
+void QtUi::ShowException(const std::string& text, const std::string& detail) {
+  QMessageBox box(QMessageBox::Critical, TitleFor(), QString::fromStdString(text), QMessageBox::Ok,
+                  Parent());
+  if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
+  const CursorPause pause(*this);
+  box.exec();
 }
 
 std::optional<int> QtUi::PickList(const std::string& title, const std::string& emptyMessage,

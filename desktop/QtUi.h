@@ -21,7 +21,7 @@ class QtUi : public Ui {
   ~QtUi() override;
 
   int MessageDlg(const std::string& text, MsgDlgType type, int buttons) override;
-  void ShowException(const std::string& text) override;
+  void ShowException(const std::string& text, const std::string& detail) override;
   std::optional<int> PickList(const std::string& title, const std::string& emptyMessage,
                               TDataSet& rows) override;
   void ChooseStockLocation(const StockLocationRequest& request) override;

@@ -11,13 +11,20 @@
 namespace rg {
 namespace {
 
-void ShowUnhandled(const std::string& text) {
+// An error that is not one of ours carries no sentence for the user; what it says is
+// kept for whoever is asked to help.
+constexpr const char* kUnexpected =
+    "Ocorreu um erro inesperado e a operação foi interrompida. Tente de novo; se o erro "
+    "se repetir, informe o suporte com os detalhes desta mensagem.";
+
+void ShowUnhandled(const std::string& text, const std::string& detail) {
   if (Ui* ui = Host().ui) {
-    ui->ShowException(text);
+    ui->ShowException(text, detail);
     return;
   }
   // A host without a Ui (a tool run before one is set up) still must not lose the error.
   std::fprintf(stderr, "%s\n", text.c_str());
+  if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
 }
 
 }  // namespace
@@ -28,11 +35,14 @@ bool RunUserAction(const std::function<void()>& action) {
     return true;
   } catch (const EAbort&) {
     return false;
+  } catch (const Exception& e) {
+    ShowUnhandled(e.Message(), e.Detail());
+    return false;
   } catch (const std::exception& e) {
-    ShowUnhandled(e.what());
+    ShowUnhandled(kUnexpected, e.what());
     return false;
   } catch (...) {
-    ShowUnhandled("Unknown error");
+    ShowUnhandled(kUnexpected, "");
     return false;
   }
 }

@@ -91,7 +91,7 @@ int ScriptedUi::MessageDlg(const std::string& text, MsgDlgType type, int buttons
   return Answer(buttons, yes);
 }
 
-void ScriptedUi::ShowException(const std::string& text) {
+void ScriptedUi::ShowException(const std::string& text, const std::string& /*detail*/) {
   Emit(ExceptionLine(text));
 }
 

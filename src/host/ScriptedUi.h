@@ -43,7 +43,8 @@ class ScriptedUi : public Ui {
   ModalDriver Driver;
 
   int MessageDlg(const std::string& text, MsgDlgType type, int buttons) override;
-  void ShowException(const std::string& text) override;
+  // Prints the user's text only: the transcript's exception line has no room for more.
+  void ShowException(const std::string& text, const std::string& detail) override;
   std::optional<int> PickList(const std::string& title, const std::string& emptyMessage,
                               TDataSet& rows) override;
   void ChooseStockLocation(const StockLocationRequest& request) override;

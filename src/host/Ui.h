@@ -40,8 +40,9 @@ class Ui {
 
   // A message dialog; answers mrOk, mrYes, mrNo or mrCancel.
   virtual int MessageDlg(const std::string& text, MsgDlgType type, int buttons) = 0;
-  // The host's display of an error nobody handled (shown once by the dispatcher).
-  virtual void ShowException(const std::string& text) = 0;
+  // The host's display of an error nobody handled (shown once by the dispatcher): the
+  // user's text, and the technical detail ("" for none) for whoever is asked to help.
+  virtual void ShowException(const std::string& text, const std::string& detail) = 0;
 
   // A modal pick list over the records of `rows` (its visible fields are the columns).
   // Answers the 1-based position of the chosen record in the view, or nothing.

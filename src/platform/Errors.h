@@ -3,13 +3,22 @@
 // with a message a user can read; `EAbort` is the silent one that only unwinds.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace rg {
 
 class Exception : public std::runtime_error {
  public:
   explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  // `message` tells the user what failed and what to do; `detail` holds what support
+  // needs to find the cause (a call, a statement, the system's own words), shown apart.
+  Exception(const std::string& message, std::string detail)
+      : std::runtime_error(message), detail_(std::move(detail)) {}
   std::string Message() const { return what(); }
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 // Abandons the operation in progress without a message; the dispatcher swallows it.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/HostLibrary.h"
 #include "platform/Errors.h"
@@ -14,6 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Pair;
 
 class Dispatcher : public testing::ScriptedHost {};
 
@@ -34,13 +38,33 @@ TEST_F(Dispatcher, AFailedCheckShowsItsMessageOnlyOnce) {
   EXPECT_THAT(lines, ElementsAre("error \"Produto deve ser informado.\""));
 }
 
-TEST_F(Dispatcher, OtherErrorsAreShownOnceWithTheirText) {
+// Remembers the text and the detail of every error shown, which the transcript lines of
+// the scripted Ui leave out.
+class ErrorsShown : public ScriptedUi {
+ public:
+  void ShowException(const std::string& text, const std::string& detail) override {
+    shown.emplace_back(text, detail);
+  }
+  std::vector<std::pair<std::string, std::string>> shown;
+};
+
+TEST(DispatcherErrors, AreShownOnceWithTheUsersTextAndTheDetailApart) {
+  ErrorsShown ui;
+  Host() = HostSession{};
+  Host().ui = &ui;
+  const std::string unexpected =
+      "Ocorreu um erro inesperado e a operação foi interrompida. Tente de novo; se o erro se "
+      "repetir, informe o suporte com os detalhes desta mensagem.";
   EXPECT_FALSE(
       RunUserAction([] { CheckResultServ(Variant::Fault("Estoque bloqueado"), true, 0); }));
+  EXPECT_FALSE(RunUserAction(
+      [] { throw EDatabaseError("A pesquisa falhou.", "no such table: PRODUTO"); }));
   EXPECT_FALSE(RunUserAction([] { throw std::runtime_error("disk full"); }));
   EXPECT_FALSE(RunUserAction([] { throw 42; }));
-  EXPECT_THAT(lines, ElementsAre("exception \"Estoque bloqueado\"", "exception \"disk full\"",
-                                 "exception \"Unknown error\""));
+  Host() = HostSession{};
+  EXPECT_THAT(ui.shown, ElementsAre(Pair("Estoque bloqueado", ""),
+                                    Pair("A pesquisa falhou.", "no such table: PRODUTO"),
+                                    Pair(unexpected, "disk full"), Pair(unexpected, "")));
 }
 
 TEST_F(Dispatcher, AnInnerActionsErrorIsShownByTheInnerCallOnly) {

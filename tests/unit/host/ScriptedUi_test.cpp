@@ -146,7 +146,7 @@ TEST_F(ScriptedUiTest, BusyAndCursorEventsBecomeLines) {
   ui.BusyOff();
   ui.SetCursor(TCursor::Wait);
   ui.SetCursor(TCursor::Default);
-  ui.ShowException("Access violation");
+  ui.ShowException("Access violation", "at 0x0");
   EXPECT_THAT(lines,
               ElementsAre("busy on \"Gravando \\\"rateio\\\"...\"", "busy off", "cursor wait",
                           "cursor default", "exception \"Access violation\""));
