@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Errors.h"
+#include "host/HostTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -95,7 +95,7 @@ void TColumn::Changed() {
 
 TColumn& TColumns::operator[](int index) const {
   if (index < 0 || index >= Count()) {
-    throw Exception("Grid column index " + std::to_string(index) + " out of range");
+    RaiseInternalError("Grid column index " + std::to_string(index) + " out of range");
   }
   return *columns_[size_t(index)];
 }
@@ -165,7 +165,8 @@ TField* TDBSortGrid::SelectedField() const {
 void TDBSortGrid::SetSelectedField(std::string_view field) {
   const TColumn* column = ColumnByField(field);
   if (column == nullptr) {
-    throw Exception("No column of grid " + Name() + " shows field '" + std::string(field) + "'");
+    RaiseInternalError("No column of grid " + Name() + " shows field '" + std::string(field) +
+                       "'");
   }
   MoveToColumn(column->Index());
 }
@@ -268,7 +269,7 @@ CellContent TDBSortGrid::DrawCell(int row, int column) {
   TColumn& shown = columns_[column];
   TDataSet* set = DataSet();
   if (row < 1 || row > RowCount()) {
-    throw Exception("Row " + std::to_string(row) + " is not in grid " + Name());
+    RaiseInternalError("Row " + std::to_string(row) + " is not in grid " + Name());
   }
   CellState state;
   state.selected = row == set->RecNo();

@@ -4,18 +4,13 @@
 #include <exception>
 #include <string>
 
+#include "host/HostTexts.h"
 #include "host/Session.h"
 #include "host/Ui.h"
 #include "platform/Errors.h"
 
 namespace rg {
 namespace {
-
-// An error that is not one of ours carries no sentence for the user; what it says is
-// kept for whoever is asked to help.
-constexpr const char* kUnexpected =
-    "Ocorreu um erro inesperado e a operação foi interrompida. Tente de novo; se o erro "
-    "se repetir, informe o suporte com os detalhes desta mensagem.";
 
 void ShowUnhandled(const std::string& text, const std::string& detail) {
   if (Ui* ui = Host().ui) {
@@ -39,10 +34,12 @@ bool RunUserAction(const std::function<void()>& action) {
     ShowUnhandled(e.Message(), e.Detail());
     return false;
   } catch (const std::exception& e) {
-    ShowUnhandled(kUnexpected, e.what());
+    // Not one of ours, so it carries no sentence for the user; what it says is kept for
+    // whoever is asked to help.
+    ShowUnhandled(host_text::kInternalError, e.what());
     return false;
   } catch (...) {
-    ShowUnhandled(kUnexpected, "");
+    ShowUnhandled(host_text::kInternalError, "");
     return false;
   }
 }

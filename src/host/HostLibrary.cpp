@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/HostTexts.h"
 #include "host/Session.h"
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
@@ -79,7 +80,7 @@ TCodePicture DBPictObj(int kind) {
   const HostSession& host = Host();
   if (kind == 0) return TCodePicture(host.ProductMask, host.ProductLevels);
   if (kind == 1) return TCodePicture(host.DishMask, host.DishLevels);
-  throw Exception("Unknown code picture kind " + std::to_string(kind));
+  RaiseInternalError("DBPictObj: unknown code picture kind " + std::to_string(kind));
 }
 
 std::string DBPict(int kind) {
@@ -117,7 +118,9 @@ void SetAppCursor(TCursor cursor) {
 bool Pesquisar(TDataSource& source, const std::string& titleAndEmpty, bool /*multiSelect*/,
                bool /*showEmptyMessage*/) {
   TDataSet* rows = source.DataSet();
-  if (rows == nullptr) throw Exception("The pick list's data source has no record set");
+  if (rows == nullptr) {
+    RaiseInternalError("Pesquisar: data source '" + source.Name() + "' has no record set");
+  }
   const size_t bar = titleAndEmpty.find('|');
   const std::string title = titleAndEmpty.substr(0, bar);
   const std::string empty =

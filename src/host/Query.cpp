@@ -1,5 +1,6 @@
 #include "host/Query.h"
 
+#include "host/HostTexts.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
@@ -11,8 +12,10 @@ QueryTrace& Trace() {
   return trace;
 }
 
-[[noreturn]] void RefuseChange(TDataSet&) {
-  throw EDatabaseError("Cannot modify a read-only dataset");
+// Only a fault in a screen edits a lookup: nothing the user can do about it.
+[[noreturn]] void RefuseChange(TDataSet& set) {
+  throw EDatabaseError(host_text::kInternalError,
+                       "Query '" + set.Name() + "' is read-only and cannot be modified");
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -57,25 +60,42 @@ std::string TADOIBQuery::SqlText(const std::string& dialect) const {
 
 Database& TADOIBQuery::ResolveConnection() const {
   Database* database = Connection ? Connection : DefaultDatabase();
-  if (!database) throw EDatabaseError("Query '" + Name() + "' has no database connection");
-  if (!database->Connected())
-    throw EDatabaseError("Query '" + Name() + "': the database connection is closed");
+  if (!database) {
+    throw EDatabaseError(host_text::kNoLookupDatabase,
+                         "Query '" + Name() + "' has no database connection");
+  }
+  if (!database->Connected()) {
+    throw EDatabaseError(host_text::kLookupDatabaseClosed,
+                         "Query '" + Name() + "': the database connection is closed");
+  }
   return *database;
 }
 
 // Runs again when already open: the screens close, set parameters and open, and a
 // forgotten Close should not leave the previous result on show.
 void TADOIBQuery::Open() {
-  Database& database = ResolveConnection();
-  std::string sql = SqlText(database.Dialect());
-  if (Trim(sql).empty()) throw EDatabaseError("Query '" + Name() + "' has no SQL text");
-  if (Trace()) Trace()(*this);
   try {
-    SetData(Variant(database.Query(sql, params_)));
+    Database& database = ResolveConnection();
+    const std::string sql = SqlText(database.Dialect());
+    if (Trim(sql).empty()) {
+      throw EDatabaseError(host_text::kInternalError, "Query '" + Name() + "' has no SQL text");
+    }
+    if (Trace()) Trace()(*this);
+    Load(database, sql);
   } catch (...) {
     // The previous result must not stay on show as if it answered these parameters.
     Close();
     throw;
+  }
+}
+
+// A statement the database refuses and an answer the declared fields cannot take are
+// the same to the user: the lookup could not be read.
+void TADOIBQuery::Load(Database& database, const std::string& sql) {
+  try {
+    SetData(Variant(database.Query(sql, params_)));
+  } catch (const EDatabaseError& e) {
+    throw EDatabaseError(host_text::kLookupFailed, "Query '" + Name() + "': " + e.Message());
   }
 }
 

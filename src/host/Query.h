@@ -36,8 +36,8 @@ class TADOIBQuery : public TDataSet {
   void ClearParams() { params_.clear(); }
 
   // Runs the dialect's text and loads the result. Raises EDatabaseError when there is no
-  // connection, the connection is closed, or the database refuses the statement; the
-  // query is then closed.
+  // connection, the connection is closed, or the database refuses the statement (its
+  // message in the detail); the query is then closed.
   void Open();
   // The lines of `dialect` ("sqlite", "postgresql", "oracle", "mssql", "interbase")
   // joined by line breaks.
@@ -45,6 +45,7 @@ class TADOIBQuery : public TDataSet {
 
  private:
   Database& ResolveConnection() const;
+  void Load(Database& database, const std::string& sql);
 
   SqlParams params_;
 };

@@ -53,7 +53,7 @@ TEST(DispatcherErrors, AreShownOnceWithTheUsersTextAndTheDetailApart) {
   Host() = HostSession{};
   Host().ui = &ui;
   const std::string unexpected =
-      "Ocorreu um erro inesperado e a operação foi interrompida. Tente de novo; se o erro se "
+      "Ocorreu um erro interno e a operação foi interrompida. Tente de novo; se o erro se "
       "repetir, informe o suporte com os detalhes desta mensagem.";
   EXPECT_FALSE(
       RunUserAction([] { CheckResultServ(Variant::Fault("Estoque bloqueado"), true, 0); }));

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "host/Dispatcher.h"
 #include "host/NetConnection.h"
@@ -126,6 +129,29 @@ TEST_F(HostFunctions, SessionValuesReachTheScreens) {
   EXPECT_EQ(DBPictObj(0).GetTtNiveis(), 3);
   EXPECT_EQ(DBPictObj(1).GetTtNiveis(), 2);
   EXPECT_THROW(DBPictObj(2), Exception);
+}
+
+// A fault of the program itself: the user reads one sentence with what to do; which
+// function and which value went wrong is only in the detail.
+TEST_F(HostFunctions, ProgramFaultsTellTheUserToCallSupportAndKeepTheCauseInTheDetail) {
+  TDataSource empty("dtsVazio");
+  const std::pair<std::function<void()>, std::string> faults[] = {
+      {[] { DBPictObj(2); }, "DBPictObj: unknown code picture kind 2"},
+      {[&] { Pesquisar(empty, "Produto|", false, true); },
+       "Pesquisar: data source 'dtsVazio' has no record set"},
+  };
+  for (const auto& [fault, detail] : faults) {
+    SCOPED_TRACE(detail);
+    try {
+      fault();
+      ADD_FAILURE() << "the fault must raise";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(),
+                "Ocorreu um erro interno e a operação foi interrompida. Tente de novo; se o erro "
+                "se repetir, informe o suporte com os detalhes desta mensagem.");
+      EXPECT_EQ(e.Detail(), detail);
+    }
+  }
 }
 
 TEST_F(HostFunctions, NestedBusyAnimationClosesOnceAtTheOutermostStop) {

@@ -8,8 +8,8 @@
 namespace rg {
 namespace {
 
-bool Mentions(const std::exception& e, const std::string& text) {
-  return std::string(e.what()).find(text) != std::string::npos;
+bool Mentions(const std::string& detail, const std::string& text) {
+  return detail.find(text) != std::string::npos;
 }
 
 // The product lookup as the withdrawal screen declares it.
@@ -76,7 +76,7 @@ TEST_F(ProductQueryTest, RefusesEveryChange) {
       change();
       ADD_FAILURE() << "a read-only query must refuse changes";
     } catch (const EDatabaseError& e) {
-      EXPECT_STREQ(e.what(), "Cannot modify a read-only dataset");
+      EXPECT_TRUE(Mentions(e.Detail(), "'qryPesqProduto' is read-only")) << e.Detail();
     }
     EXPECT_EQ(query_.State(), TDataSetState::Browse);
   }
@@ -86,24 +86,48 @@ TEST_F(ProductQueryTest, RefusesEveryChange) {
   EXPECT_EQ(query_.RecordCount(), 0);
 }
 
-TEST_F(ProductQueryTest, FailuresNameTheQueryAndLeaveItClosed) {
-  OpenFor("T", "");
-  query_.SQL.push_back("BROKEN");
-  EXPECT_THROW(query_.Open(), EDatabaseError);
-  EXPECT_FALSE(query_.Active());
-
-  SetDefaultDatabase(nullptr);
-  try {
-    query_.Open();
-    FAIL() << "a query without a connection must raise";
-  } catch (const EDatabaseError& e) {
-    EXPECT_TRUE(Mentions(e, "qryPesqProduto")) << e.what();
-  }
-
+// The user reads what failed and what to do; the query and the database's own words
+// are only in the detail, for support.
+TEST_F(ProductQueryTest, FailuresTellTheUserWhatToDoAndSupportWhichQueryFailed) {
   SqliteDatabase closed(":memory:");
   closed.Close();
-  query_.Connection = &closed;
-  EXPECT_THROW(query_.Open(), EDatabaseError);
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+    const char* text;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"statement refused", [&] { query_.SQL.push_back("BROKEN"); },
+       "A pesquisa não pôde ser lida do banco de dados. Tente de novo; se o erro se repetir, "
+       "informe o suporte com os detalhes desta mensagem.",
+       "syntax error"},
+      {"no database", [] { SetDefaultDatabase(nullptr); },
+       "A pesquisa não pode ser feita: nenhum banco de dados foi configurado para as pesquisas. "
+       "Informe o banco de dados nas configurações e abra a tela de novo.",
+       "Query 'qryPesqProduto' has no database connection"},
+      {"connection closed", [&] { query_.Connection = &closed; },
+       "A pesquisa não pode ser feita: a conexão com o banco de dados foi encerrada. Feche a "
+       "tela e abra-a de novo; se o erro se repetir, informe o suporte.",
+       "Query 'qryPesqProduto': the database connection is closed"},
+  };
+  const std::vector<std::string> sql = query_.SQL;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFor("T", "");
+    c.breakIt();
+    try {
+      query_.Open();
+      ADD_FAILURE() << "the query must raise";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), c.text);
+      EXPECT_TRUE(Mentions(e.Detail(), c.detail)) << e.Detail();
+    }
+    EXPECT_FALSE(query_.Active());
+    query_.SQL = sql;
+    query_.Connection = nullptr;
+    SetDefaultDatabase(&db_);
+  }
 }
 
 // Records what it was asked to run, under the dialect it claims.

@@ -1,0 +1,31 @@
+#pragma once
+// The host's sentences for the person at the screen, in one place: what failed, in the
+// user's words, and what to do. What support needs (a query, a method, the database's
+// own message) goes into the error's detail, never into these.
+#include <string>
+
+namespace rg::host_text {
+
+// Anything the screens or the host did not foresee: a fault in the program itself.
+inline constexpr const char* kInternalError =
+    "Ocorreu um erro interno e a operação foi interrompida. Tente de novo; se o erro se "
+    "repetir, informe o suporte com os detalhes desta mensagem.";
+
+inline constexpr const char* kNoLookupDatabase =
+    "A pesquisa não pode ser feita: nenhum banco de dados foi configurado para as "
+    "pesquisas. Informe o banco de dados nas configurações e abra a tela de novo.";
+inline constexpr const char* kLookupDatabaseClosed =
+    "A pesquisa não pode ser feita: a conexão com o banco de dados foi encerrada. Feche a "
+    "tela e abra-a de novo; se o erro se repetir, informe o suporte.";
+inline constexpr const char* kLookupFailed =
+    "A pesquisa não pôde ser lida do banco de dados. Tente de novo; se o erro se repetir, "
+    "informe o suporte com os detalhes desta mensagem.";
+
+}  // namespace rg::host_text
+
+namespace rg {
+
+// Raises an Exception with the internal-error sentence and `detail` for support.
+[[noreturn]] void RaiseInternalError(const std::string& detail);
+
+}  // namespace rg
