@@ -25,9 +25,14 @@ void TField::SetValue(const Variant& value) {
   if (owner_.State() != TDataSetState::Edit && owner_.State() != TDataSetState::Insert)
     throw EDatabaseError(owner_.Name() + ": Dataset not in edit or insert mode");
   Variant stored = ToFieldValue(def_, value);
-  if (MaxValue && !stored.IsNull() && stored.IsNumeric() && stored.ToDouble() > *MaxValue)
-    throw EDatabaseError("Value " + FloatToStr(stored.ToDouble()) + " of field '" + def_.name +
-                         "' is greater than its maximum " + FloatToStr(*MaxValue));
+  // A person typing into the grid reaches this one: it speaks of the column's title.
+  if (MaxValue && !stored.IsNull() && stored.IsNumeric() && stored.ToDouble() > *MaxValue) {
+    const std::string value = FloatToStr(stored.ToDouble()), maximum = FloatToStr(*MaxValue);
+    throw EDatabaseError("O valor " + value + " é maior que o máximo de \"" + Caption() + "\" (" +
+                             maximum + "). Digite um valor menor.",
+                         owner_.Name() + ": value " + value + " of field '" + def_.name +
+                             "' is greater than its maximum " + maximum);
+  }
   owner_.WriteCurrentValue(index_, std::move(stored));
 }
 

@@ -69,15 +69,20 @@ TEST_F(FieldFixture, WritesNeedEditOrInsertState) {
 
 TEST_F(FieldFixture, MaxValueAndRequiredAreEnforced) {
   F("QTY").MaxValue = 999999999.99999;
+  F("QTY").DisplayLabel = "Devolvida";
   F("QTY").SetAsFloat(999999999.99999);
   try {
     F("QTY").SetAsFloat(1000000000);
     FAIL();
   } catch (const EDatabaseError& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find("'QTY'"), std::string::npos) << message;
-    EXPECT_NE(message.find("999999999,99999"), std::string::npos) << message;
+    // The user reads the column's title; the field's own name is for support.
+    EXPECT_EQ(e.Message(),
+              "O valor 1000000000 é maior que o máximo de \"Devolvida\" (999999999,99999). "
+              "Digite um valor menor.");
+    EXPECT_EQ(e.Detail(), "cds: value 1000000000 of field 'QTY' is greater than its maximum "
+                          "999999999,99999");
   }
+  EXPECT_EQ(F("QTY").AsFloat(), 999999999.99999);
   F("NAME").Required = true;
   F("NAME").DisplayLabel = "Nome";
   EXPECT_THROW(set.Post(), EDatabaseError);
