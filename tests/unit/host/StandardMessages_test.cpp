@@ -1,6 +1,15 @@
 #include "host/StandardMessages.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "host/PadraoSortGrid.h"
 #include "tests/unit/host/ScriptedHost.h"
@@ -10,10 +19,10 @@ namespace {
 
 class StandardMessages : public testing::ScriptedHost {};
 
-// Every key the screens and the base screen look up in msgMensagensPadroes. The fixture
-// starts from a fresh session, as the desktop does: the screen must still show the
-// sentence, never the bare key.
-TEST_F(StandardMessages, EveryKeyTheScreensLookUpReadsAsItsSentence) {
+// The standard keys in use: the screens' cancel question and the base screen's own. The
+// fixture starts from a fresh session, as the desktop does: the screen must show the
+// sentence, never the key.
+TEST_F(StandardMessages, EveryKeyInUseReadsAsItsSentence) {
   struct Case {
     const char* key;
     const char* text;
@@ -30,6 +39,34 @@ TEST_F(StandardMessages, EveryKeyTheScreensLookUpReadsAsItsSentence) {
     EXPECT_EQ(screen->msgMensagensPadroes.Msg(c.key), c.text);
     EXPECT_EQ(screen->StandardText(c.key), c.text);
   }
+}
+
+// The keys the screens look up, read from their sources, so a new lookup of a key the
+// host does not hold fails here rather than in front of a user.
+std::set<std::string> KeysTheScreensLookUp(const std::filesystem::path& root) {
+  static const std::regex lookup(
+      R"re(msgMensagensPadroes\s*\.\s*(?:ShowMsg|Msg)\s*\(\s*"([^"]+)")re");
+  std::set<std::string> keys;
+  for (const char* folder : {"src/withdrawal", "src/apportionment"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      std::ifstream file(entry.path());
+      std::stringstream text;
+      text << file.rdbuf();
+      const std::string source = text.str();
+      for (std::sregex_iterator it(source.begin(), source.end(), lookup), end; it != end; ++it)
+        keys.insert((*it)[1].str());
+    }
+  }
+  return keys;
+}
+
+TEST(StandardMessageKeys, EveryKeyTheScreensLookUpIsInTheCatalogue) {
+  const char* root = std::getenv("RETGERAL_SOURCE_DIR");
+  if (root == nullptr) GTEST_SKIP() << "RETGERAL_SOURCE_DIR is not set (ctest sets it)";
+  const std::set<std::string> keys = KeysTheScreensLookUp(root);
+  EXPECT_THAT(keys, ::testing::Contains("Canc"));
+  for (const std::string& key : keys) EXPECT_NE(StandardMessage(key), key) << key;
 }
 
 // A host may hand the screens a catalogue of its own; its lines win, and the base
