@@ -165,8 +165,7 @@ TField* TDBSortGrid::SelectedField() const {
 void TDBSortGrid::SetSelectedField(std::string_view field) {
   const TColumn* column = ColumnByField(field);
   if (column == nullptr) {
-    RaiseInternalError("No column of grid " + Name() + " shows field '" + std::string(field) +
-                       "'");
+    RaiseInternalError("No column of grid " + Name() + " shows field '" + std::string(field) + "'");
   }
   MoveToColumn(column->Index());
 }

@@ -25,7 +25,8 @@ struct HostSession {
   std::string ProductMask, DishMask;
   int ProductLevels = 3, DishLevels = 2;
   std::map<std::string, std::string> Branches;  // code -> name
-  std::vector<std::string> StandardMessages = StandardMessageLines();  // "key|text" lines
+  // "key|text" lines of msgMensagensPadroes; the host's own unless the host replaces them.
+  std::vector<std::string> StandardMessages = StandardMessageLines();
   Ui* ui = nullptr;
   TForm* MainForm = nullptr;  // owner of the busy animation
   int BusyDepth = 0;          // nested ActiveShowAvi calls still open

@@ -57,8 +57,8 @@ TEST(DispatcherErrors, AreShownOnceWithTheUsersTextAndTheDetailApart) {
       "repetir, informe o suporte com os detalhes desta mensagem.";
   EXPECT_FALSE(
       RunUserAction([] { CheckResultServ(Variant::Fault("Estoque bloqueado"), true, 0); }));
-  EXPECT_FALSE(RunUserAction(
-      [] { throw EDatabaseError("A pesquisa falhou.", "no such table: PRODUTO"); }));
+  EXPECT_FALSE(
+      RunUserAction([] { throw EDatabaseError("A pesquisa falhou.", "no such table: PRODUTO"); }));
   EXPECT_FALSE(RunUserAction([] { throw std::runtime_error("disk full"); }));
   EXPECT_FALSE(RunUserAction([] { throw 42; }));
   Host() = HostSession{};

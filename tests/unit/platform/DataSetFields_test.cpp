@@ -79,8 +79,9 @@ TEST_F(FieldFixture, MaxValueAndRequiredAreEnforced) {
     EXPECT_EQ(e.Message(),
               "O valor 1000000000 é maior que o máximo de \"Devolvida\" (999999999,99999). "
               "Digite um valor menor.");
-    EXPECT_EQ(e.Detail(), "cds: value 1000000000 of field 'QTY' is greater than its maximum "
-                          "999999999,99999");
+    EXPECT_EQ(e.Detail(),
+              "cds: value 1000000000 of field 'QTY' is greater than its maximum "
+              "999999999,99999");
   }
   EXPECT_EQ(F("QTY").AsFloat(), 999999999.99999);
   F("NAME").Required = true;
