@@ -26,7 +26,7 @@ ShownBox ShowAndRead(QtUi& ui, const std::string& text, const std::string& detai
   return shown;
 }
 
-TEST(QtUiErrors, TheUsersTextLeadsAndTheDetailWaitsBehindTheDetailsButton) {
+TEST(QtUiErrors, TheUsersTextIsTheMessageAndTheDetailWaitsBehindTheDetailsButton) {
   QtUi ui("Retirada Geral");
   const ShownBox withDetail =
       ShowAndRead(ui, "A pesquisa não pôde ser lida do banco de dados.", "no such table: PRODUTO");
