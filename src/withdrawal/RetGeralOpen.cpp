@@ -1,4 +1,7 @@
 // Opening screen PLA08000: the initial load, the refresh, and the delete button rule.
+#include <utility>
+#include <vector>
+
 #include "host/GridFunctions.h"
 #include "host/HostLibrary.h"
 #include "host/Session.h"
@@ -41,8 +44,13 @@ void TfrmRetGeral::FormActivate() {
   if (status.size() > 10) MensErro(msgPadrao.Msg(status), false);
 
   const bool loadsParameters = status != kNoDefaultType;
-  for (size_t element : {0, 1, 3, 5}) srv::ExpectPacketElement(answer, element, "MontaPrevReti");
-  if (loadsParameters) srv::ExpectPacketElement(answer, 4, "MontaPrevReti");
+  std::vector<std::pair<TDataSet*, size_t>> loads = {
+      {&cdsRetGeral, 0}, {&cdsRetGeralAgrup, 1}, {&cdsTipoReti, 3}, {&cdsRateioGeral, 5}};
+  if (loadsParameters) loads.emplace_back(&cdsParametro, 4);
+  for (const auto& [set, element] : loads) {
+    srv::ExpectPacketElement(answer, element, "MontaPrevReti");
+    retgeral::ExpectLoadable(*set, answer[element]);
+  }
   cdsRetGeral.SetData(answer[0]);
   cdsRetGeralAgrup.SetData(answer[1]);
   CopyGroupedLines();
@@ -91,7 +99,6 @@ void TfrmRetGeral::UpdateDeleteButton() {
 void TfrmRetGeral::CopyGroupedLines() { cdsRetGeralAgrupAux.AssignData(cdsRetGeralAgrup); }
 
 void TfrmRetGeral::sbtVerificarClick() {
-  cdsRateioGeral.Close();
   Atualiza_Grid();
 }
 
@@ -101,10 +108,18 @@ void TfrmRetGeral::Atualiza_Grid() {
       srv::GetRetGeral(netRetGeral, stCdFilial, stIdConsPlan, stIdLista, dtRetirada, stParam3,
                        boParam9),
       true, 0);
-  for (size_t element : {0, 1, 2}) srv::ExpectPacketElement(answer, element, "GetRetGeral");
+  // Nothing is given up before the whole answer is known to load: a failed refresh
+  // leaves the day as the person had it, apportionment rows included.
+  const std::pair<TDataSet*, size_t> loads[] = {
+      {&cdsRetGeral, 0}, {&cdsRetGeralAgrup, 1}, {&cdsRateioGeral, 2}};
+  for (const auto& [set, element] : loads) {
+    srv::ExpectPacketElement(answer, element, "GetRetGeral");
+    retgeral::ExpectLoadable(*set, answer[element]);
+  }
   cdsRetGeral.SetData(answer[0]);
   cdsRetGeralAgrup.SetData(answer[1]);
   CopyGroupedLines();
+  cdsRateioGeral.Close();
   retgeral::EmptyOrCreate(cdsRateioGeral);
   cdsRateioGeral.SetData(answer[2]);
 }

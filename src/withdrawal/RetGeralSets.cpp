@@ -1,5 +1,9 @@
 #include "withdrawal/RetGeralSets.h"
 
+#include <algorithm>
+
+#include "platform/Errors.h"
+
 namespace rg::retgeral {
 
 std::string QuotedStr(std::string_view text) {
@@ -16,6 +20,17 @@ void EmptyOrCreate(TDataSet& set) {
     set.EmptyDataSet();
   else
     set.CreateDataSet();
+}
+
+void ExpectLoadable(const TDataSet& set, const Variant& packet) {
+  const std::vector<FieldDef>& columns = packet.AsPacket().Fields();
+  for (const FieldDef& def : set.FieldDefs()) {
+    const bool carried = std::any_of(columns.begin(), columns.end(),
+                                     [&def](const FieldDef& c) { return c.name == def.name; });
+    if (!carried)
+      throw EDatabaseError("Field '" + def.name + "' not found in the data packet of " +
+                           set.Name());
+  }
 }
 
 std::string ProductFilter(const TDataSet& line) {

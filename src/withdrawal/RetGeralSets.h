@@ -14,6 +14,10 @@ std::string QuotedStr(std::string_view text);
 // An open set is emptied, a closed one created from its layout.
 void EmptyOrCreate(TDataSet& set);
 
+// Raises the platform's error for a packet that lacks a field of the set's layout,
+// before anything is loaded: an answer that fills several sets fills all or none.
+void ExpectLoadable(const TDataSet& set, const Variant& packet);
+
 // The rows of one product (all places and lots), by internal code.
 std::string ProductFilter(const TDataSet& line);
 // The rows of one product at the place and lot the grid line holds.
