@@ -3,6 +3,7 @@
 // leave stock for production, one grid line per product, checked against the stock
 // position and spread over the day's consumption planning.
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/NetConnection.h"
@@ -172,6 +173,10 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   // One row of cdsRatRetGeral: from `source` (an apportionment or detail row), or the
   // blank row when there is none.
   void AddHandOverRow(const TDataSet* source, bool fromDetail, double withdrawn);
+
+  // Detail rows whose write the server has not taken yet. The change log alone cannot
+  // tell: merging it after one row's write also clears another's refused change.
+  std::set<Bookmark> unsentDetailRows_;
 };
 
 }  // namespace rg

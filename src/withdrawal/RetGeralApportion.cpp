@@ -81,7 +81,11 @@ void TfrmRetGeral::cdsRetGeralBeforePost(TDataSet&) {
 }
 
 void TfrmRetGeral::cdsRetGeralAfterPost(TDataSet&) {
-  if (cdsRetGeral.ChangeCount() == 0) return;
+  // A row the server refused goes again even when this post changed nothing in it.
+  const Bookmark current = cdsRetGeral.GetBookmark();
+  if (current < 0) return;
+  if (cdsRetGeral.ChangeCount() == 0 && unsentDetailRows_.count(current) == 0) return;
+  unsentDetailRows_.insert(current);
   const auto text = [this](const char* field) { return cdsRetGeral.FieldByName(field).AsString(); };
   const auto number = [this](const char* field) {
     return Variant(cdsRetGeral.FieldByName(field).AsFloat());
@@ -110,8 +114,9 @@ void TfrmRetGeral::cdsRetGeralAfterPost(TDataSet&) {
     BusyScope busy(this, 1);
     CheckResultServ(srv::SetRetGeral(netRetGeral, row), true, 0);
   }
-  // Only a row the server took leaves the change log; a failed one stays there until the
-  // line is posted again, which visits and sends it anew.
+  // The merge also clears the change of a row refused before; that row stays in
+  // unsentDetailRows_, so the next post of its line sends it anew.
+  unsentDetailRows_.erase(current);
   cdsRetGeral.MergeChangeLog();
 }
 

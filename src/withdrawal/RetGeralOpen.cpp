@@ -51,6 +51,7 @@ void TfrmRetGeral::FormActivate() {
     srv::ExpectPacketElement(answer, element, "MontaPrevReti");
     retgeral::ExpectLoadable(*set, answer[element]);
   }
+  unsentDetailRows_.clear();
   cdsRetGeral.SetData(answer[0]);
   cdsRetGeralAgrup.SetData(answer[1]);
   CopyGroupedLines();
@@ -116,6 +117,7 @@ void TfrmRetGeral::Atualiza_Grid() {
     srv::ExpectPacketElement(answer, element, "GetRetGeral");
     retgeral::ExpectLoadable(*set, answer[element]);
   }
+  unsentDetailRows_.clear();
   cdsRetGeral.SetData(answer[0]);
   cdsRetGeralAgrup.SetData(answer[1]);
   CopyGroupedLines();
