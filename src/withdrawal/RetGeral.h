@@ -3,6 +3,7 @@
 // leave stock for production, one grid line per product, checked against the stock
 // position and spread over the day's consumption planning.
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -153,7 +154,13 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   void BuildRecordSets();
   void BuildGrid();
   void BuildControls();
+  // The delete button asks the server for the current line's locks.
   void UpdateDeleteButton();
+  // The same when the latest answer is for another line; otherwise that answer decides.
+  void EnsureDeleteButton();
+  // The conditions the button needs before the server is asked, and with its answer.
+  bool DeleteMayAsk() const;
+  bool DeleteAllowed() const;
   void CopyGroupedLines();
   // The field of the grid's current column ("" when there is none).
   std::string CurrentColumn() const;
@@ -174,6 +181,14 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   // blank row when there is none.
   void AddHandOverRow(const TDataSet* source, bool fromDetail, double withdrawn);
 
+  // The latest lock answer and the line it was given for: it never speaks for another.
+  struct LockAnswer {
+    Bookmark line;
+    bool unlocked;
+  };
+  std::optional<LockAnswer> lockAnswer_;
+  // While the Cancel button reloads the day, the cancel itself asks nothing.
+  bool reloadFollows_ = false;
   // Detail rows whose write the server has not taken yet. The change log alone cannot
   // tell: merging it after one row's write also clears another's refused change.
   std::set<Bookmark> unsentDetailRows_;

@@ -16,6 +16,8 @@ void TfrmRetGeral::dtsPadraoStateChange() {
   sbtConfirmar.Enabled = editing;
   sbtCancelar.Enabled = editing;
   sbtAutomatico.Enabled = sbtAlterar.Enabled;
+  // Not the state the button had before the edit: the line may be another one by now.
+  sbtExcluir.Enabled = DeleteAllowed();
   sbtImprimir.Enabled = false;
   mnuListagem.Enabled = false;
   mnuConfigImpressora.Enabled = false;

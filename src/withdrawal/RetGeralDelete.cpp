@@ -64,16 +64,22 @@ void TfrmRetGeral::sbtCancelarClick() {
   if (set->State() != TDataSetState::Edit && set->State() != TDataSetState::Insert) return;
   if (msgMensagensPadroes.ShowMsg("Canc", MsgDlgType::Confirmation, mbYes | mbNo, 0) != mrYes)
     return;
-  TfrmPadraoSortGrid::sbtCancelarClick();
+  {
+    retgeral::RaisedFlag reloading(reloadFollows_);
+    TfrmPadraoSortGrid::sbtCancelarClick();
+  }
 
   // The reload starts on the first line; the user comes back to the product in hand.
   const std::string product = cdsRetGeralAgrup.FieldByName("CDARVPROD").AsString();
-  sbtVerificarClick();
+  Atualiza_Grid();
   cdsRetGeralAgrup.Locate("CDARVPROD", Variant(product), {.caseInsensitive = true});
+  EnsureDeleteButton();
 }
 
 void TfrmRetGeral::cdsRetGeralAgrupAfterCancel(TDataSet&) {
   if (boRateioManual) RemoveProductButton();
+  // A cancelled new line leaves the cursor on a line the lock answer may not be for.
+  if (!reloadFollows_) EnsureDeleteButton();
 }
 
 void TfrmRetGeral::RemoveProductButton() {

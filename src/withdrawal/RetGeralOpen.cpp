@@ -84,16 +84,43 @@ void TfrmRetGeral::FormActivate() {
 }
 
 bool TfrmRetGeral::Vd_PratoPratoGeral() {
-  retgeral::EmptyOrCreate(cdsVdPratoPratoGeral);
+  // Until this line's answer is in, no earlier answer speaks for it.
+  lockAnswer_.reset();
+  const Bookmark line = cdsRetGeralAgrup.GetBookmark();
   const std::string product = cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString();
-  cdsVdPratoPratoGeral.SetData(srv::Vd_PratoPratoGeral(netRetGeral, stCdFilial, product, dtRetirada));
-  return StrToInt(cdsVdPratoPratoGeral.FieldByName("QTIDBLOQALTPRA").AsString()) <= 0;
+  const Variant answer = srv::Vd_PratoPratoGeral(netRetGeral, stCdFilial, product, dtRetirada);
+  retgeral::EmptyOrCreate(cdsVdPratoPratoGeral);
+  cdsVdPratoPratoGeral.SetData(answer);
+  const bool unlocked = StrToInt(cdsVdPratoPratoGeral.FieldByName("QTIDBLOQALTPRA").AsString()) <= 0;
+  lockAnswer_ = LockAnswer{line, unlocked};
+  return unlocked;
+}
+
+bool TfrmRetGeral::DeleteMayAsk() const {
+  return !LineInEditing() && cdsRetGeralAgrup.Active() && !cdsRetGeralAgrup.IsEmpty() &&
+         boRateioManual;
+}
+
+bool TfrmRetGeral::DeleteAllowed() const {
+  return DeleteMayAsk() && lockAnswer_ && lockAnswer_->line == cdsRetGeralAgrup.GetBookmark() &&
+         lockAnswer_->unlocked;
 }
 
 void TfrmRetGeral::UpdateDeleteButton() {
-  const TDataSetState state = cdsRetGeralAgrup.State();
-  sbtExcluir.Enabled = state != TDataSetState::Edit && state != TDataSetState::Insert &&
-                       !cdsRetGeralAgrup.IsEmpty() && boRateioManual && Vd_PratoPratoGeral();
+  // Disabled while the server is asked, so a failed call leaves nothing to delete with.
+  sbtExcluir.Enabled = false;
+  mnuExcluir.Enabled = false;
+  sbtExcluir.Enabled = DeleteMayAsk() && Vd_PratoPratoGeral();
+  mnuExcluir.Enabled = sbtExcluir.Enabled;
+}
+
+void TfrmRetGeral::EnsureDeleteButton() {
+  const bool answered = lockAnswer_ && lockAnswer_->line == cdsRetGeralAgrup.GetBookmark();
+  if (DeleteMayAsk() && !answered) {
+    UpdateDeleteButton();
+    return;
+  }
+  sbtExcluir.Enabled = DeleteAllowed();
   mnuExcluir.Enabled = sbtExcluir.Enabled;
 }
 
@@ -101,6 +128,7 @@ void TfrmRetGeral::CopyGroupedLines() { cdsRetGeralAgrupAux.AssignData(cdsRetGer
 
 void TfrmRetGeral::sbtVerificarClick() {
   Atualiza_Grid();
+  EnsureDeleteButton();
 }
 
 void TfrmRetGeral::Atualiza_Grid() {

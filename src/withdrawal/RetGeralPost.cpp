@@ -54,6 +54,8 @@ void TfrmRetGeral::cdsRetGeralAgrupAfterPost(TDataSet&) {
   if (!boRateioManual) return;
   CopyGroupedLines();
   RemoveProductButton();
+  // A line posted new has had no lock answer yet.
+  EnsureDeleteButton();
 }
 
 // Nothing consumed, nothing to apportion: the product's apportionment rows at this

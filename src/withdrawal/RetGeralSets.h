@@ -36,4 +36,16 @@ class FilterScope {
   TDataSet& set_;
 };
 
+// Raises a flag for a scope and lowers it on every way out.
+class RaisedFlag {
+ public:
+  explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RaisedFlag() { flag_ = false; }
+  RaisedFlag(const RaisedFlag&) = delete;
+  RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace rg::retgeral
