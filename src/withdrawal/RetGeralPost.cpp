@@ -3,6 +3,7 @@
 // place and lot, the server's availability check and the hand-over to PLA08002.
 #include <array>
 
+#include "host/GridFunctions.h"
 #include "host/HostLibrary.h"
 #include "platform/Errors.h"
 #include "server/Answers.h"
@@ -26,6 +27,10 @@ bool HoldsRecord(const TDataSet& set) {
 void TfrmRetGeral::cdsRetGeralAgrupBeforePost(TDataSet&) {
   boRateioConfirmado = false;
   Vd_ProdContEst();
+  // A code retyped after the product was checked has not been through its column's
+  // exit: the line takes the product of the code it now shows, or is refused.
+  if (cdsRetGeralAgrup.State() == TDataSetState::Insert)
+    Vd_Produto(GridText(dbgPadrao, "CDARVPROD", false));
   Vd_QtdeExtr();
   Vd_QtdeDevolv();
   Vd_Consumida();
