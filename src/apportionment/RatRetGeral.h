@@ -155,6 +155,8 @@ class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   void SendRow(const std::string& operation, const TDataSet& row);
   void CopyBackIntoWithdrawal();
   void CopyBackRow(TDataSet& target);
+  // `stored` takes the place and lot of `row` without the padding (in edit when changed).
+  static void TakeLocation(const TDataSet& row, TDataSet& stored);
 
   // The withdrawal screen whose line this screen distributes.
   static TfrmRetGeral& RetGeral();

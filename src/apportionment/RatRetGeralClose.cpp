@@ -4,6 +4,7 @@
 #include "apportionment/RatRetGeral.h"
 #include "host/HostLibrary.h"
 #include "withdrawal/RetGeral.h"
+#include "withdrawal/RetGeralSets.h"
 
 namespace rg {
 namespace {
@@ -46,6 +47,10 @@ void TfrmRatRetGeral::CopyBackIntoWithdrawal() {
   TDataSet& stored = RetGeral().cdsRateioGeral;
   if (!stored.Active() || stored.IsEmpty()) {
     stored.AssignData(cdsRatRetGeral);
+    for (stored.First(); !stored.Eof(); stored.Next()) {
+      TakeLocation(stored, stored);
+      if (stored.State() != TDataSetState::Browse) stored.Post();
+    }
     return;
   }
   TDataSet& rows = cdsRatRetGeral;
@@ -65,7 +70,19 @@ void TfrmRatRetGeral::CopyBackRow(TDataSet& stored) {
       if (TField* target = stored.FindField(field.FieldName())) target->SetValue(field.Value());
     }
   }
+  TakeLocation(row, stored);
   stored.Post();
+}
+
+void TfrmRatRetGeral::TakeLocation(const TDataSet& row, TDataSet& stored) {
+  // The close step saved every row with the line's place and lot; the fixed-length
+  // fields here pad them, and the withdrawal screen matches its rows on them trimmed.
+  for (const char* field : retgeral::kLocationFields) {
+    const std::string code = retgeral::LocationCode(row.FieldByName(field).AsString());
+    if (stored.FieldByName(field).AsString() == code) continue;
+    if (stored.State() == TDataSetState::Browse) stored.Edit();
+    stored.FieldByName(field).SetAsString(code);
+  }
 }
 
 }  // namespace rg

@@ -180,6 +180,8 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   // One row of cdsRatRetGeral: from `source` (an apportionment or detail row), or the
   // blank row when there is none.
   void AddHandOverRow(const TDataSet* source, bool fromDetail, double withdrawn);
+  // The place and lot of this post, as the line holds them once it is posted.
+  void KeepChosenLocation();
 
   // The latest lock answer and the line it was given for: it never speaks for another.
   struct LockAnswer {

@@ -2,6 +2,8 @@
 // either the automatic apportionment or, in manual-apportionment mode, the choice of
 // place and lot, the server's availability check and the hand-over to PLA08002.
 #include <array>
+#include <iterator>
+#include <optional>
 
 #include "host/GridFunctions.h"
 #include "host/HostLibrary.h"
@@ -53,6 +55,7 @@ void TfrmRetGeral::cdsRetGeralAgrupBeforePost(TDataSet&) {
   CheckAvailability();
   if (boUsaLocalizacao) CheckLotPosition();
   HandOverLine();
+  if (boUsaLocalizacao) KeepChosenLocation();
 }
 
 void TfrmRetGeral::cdsRetGeralAgrupAfterPost(TDataSet&) {
@@ -137,19 +140,20 @@ void TfrmRetGeral::CheckLotPosition() {
           .SetAsFloat(cdsPosEstDia.FieldByName("VRCUSTPROD").AsFloat());
   }
 
-  // The chooser's values as they stand: the other lines hold them that way.
-  const auto chosen = [this](const char* field) {
-    return Variant(cdsAuxLocalizacao.FieldByName(field).AsString());
-  };
-  const Variant key = VarArrayOf({Variant(cdsRetGeralAgrup.FieldByName("CDARVPROD").AsString()),
-                                  Variant(cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString()),
-                                  chosen("CDALMOXARIFE"), chosen("CDLOCALESTOQ"),
-                                  chosen("NRLOTEESTQ"), chosen("NRSUBLOTE")});
-  if (cdsRetGeralAgrupAux.Locate(
-          "CDARVPROD;CDPRODUTO;CDALMOXARIFE;CDLOCALESTOQ;NRLOTEESTQ;NRSUBLOTE", key) &&
-      cdsRetGeralAgrupAux.FieldByName("NRLINHA").AsFloat() !=
-          cdsRetGeralAgrup.FieldByName("NRLINHA").AsFloat())
+  // The place and lot as this post will leave them on the line (the server's values,
+  // without the blank that stands for an empty part), against what the other lines hold.
+  const std::string location[] = {stCdAlmoxarife, stCdLocalEstoq, stNrLoteEstq, stNrSubLote};
+  if (const std::optional<double> holder =
+          retgeral::LineHolding(cdsRetGeralAgrupAux, cdsRetGeralAgrup, location);
+      holder && *holder != cdsRetGeralAgrup.FieldByName("NRLINHA").AsFloat())
     MensErro(msgPadrao.Msg("LOTE_CAD"), true);
+}
+
+void TfrmRetGeral::KeepChosenLocation() {
+  const std::string location[] = {stCdAlmoxarife, stCdLocalEstoq, stNrLoteEstq, stNrSubLote};
+  for (size_t i = 0; i < std::size(location); ++i)
+    cdsRetGeralAgrup.FieldByName(retgeral::kLocationFields[i])
+        .SetAsString(retgeral::LocationCode(location[i]));
 }
 
 }  // namespace rg

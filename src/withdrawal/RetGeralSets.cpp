@@ -1,6 +1,7 @@
 #include "withdrawal/RetGeralSets.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/Errors.h"
 
@@ -33,6 +34,11 @@ void ExpectLoadable(const TDataSet& set, const Variant& packet) {
   }
 }
 
+std::string LocationCode(const std::string& text) {
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 std::string ProductFilter(const TDataSet& line) {
   return "CDPRODUTO = " + QuotedStr(line.FieldByName("CDPRODUTO").AsString());
 }
@@ -40,9 +46,27 @@ std::string ProductFilter(const TDataSet& line) {
 std::string ProductLocationFilter(const TDataSet& line) {
   // Location codes never hold quotes, so they go between quotes as they are.
   std::string filter = ProductFilter(line);
-  for (const char* field : {"CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE"})
-    filter += std::string(" AND ") + field + " = '" + line.FieldByName(field).AsString() + "'";
+  for (const char* field : kLocationFields)
+    filter += std::string(" AND ") + field + " = '" +
+              LocationCode(line.FieldByName(field).AsString()) + "'";
   return filter;
+}
+
+std::optional<double> LineHolding(TDataSet& lines, const TDataSet& line,
+                                  const std::string (&location)[4]) {
+  const auto text = [](const TDataSet& set, const char* field) {
+    return set.FieldByName(field).AsString();
+  };
+  const auto holds = [&] {
+    for (const char* field : {"CDARVPROD", "CDPRODUTO"})
+      if (text(lines, field) != text(line, field)) return false;
+    for (size_t i = 0; i < std::size(kLocationFields); ++i)
+      if (LocationCode(text(lines, kLocationFields[i])) != LocationCode(location[i])) return false;
+    return true;
+  };
+  for (lines.First(); !lines.Eof(); lines.Next())
+    if (holds()) return lines.FieldByName("NRLINHA").AsFloat();
+  return std::nullopt;
 }
 
 FilterScope::FilterScope(TDataSet& set, std::string_view filter) : set_(set) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small record-set chores the withdrawal screen repeats: quoting filter literals,
 // emptying a set before it is refilled, and filters that must not outlive a routine.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,20 @@ void ExpectLoadable(const TDataSet& set, const Variant& packet);
 
 // The rows of one product (all places and lots), by internal code.
 std::string ProductFilter(const TDataSet& line);
-// The rows of one product at the place and lot the grid line holds.
+// The rows of one product at the place and lot the grid line holds. Location codes are
+// compared without trailing blanks: fixed-length fields come back padded.
 std::string ProductLocationFilter(const TDataSet& line);
+
+// The four location fields, store-room to sub-lot.
+inline constexpr const char* kLocationFields[] = {"CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",
+                                                  "NRSUBLOTE"};
+// A location code as rows are matched on it: without trailing blanks.
+std::string LocationCode(const std::string& text);
+
+// NRLINHA of the first line of `lines`, in their order, that holds the product of `line`
+// (tree and internal code) at `location` (store-room to sub-lot), compared trimmed.
+std::optional<double> LineHolding(TDataSet& lines, const TDataSet& line,
+                                  const std::string (&location)[4]);
 
 // Switches a set's filter to `filter` for a scope and switches filtering off on every
 // way out, so a failed server call does not leave a view narrowed behind the user.
