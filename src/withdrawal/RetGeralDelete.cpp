@@ -17,6 +17,8 @@ void TfrmRetGeral::sbtExcluirClick() {
 
 void TfrmRetGeral::cdsRetGeralAgrupBeforeDelete(TDataSet&) {
   if (!boRateioManual) Abort();
+  // Whatever asked for the deletion, a line goes only on its own lock answer.
+  if (!DeleteAllowed()) Abort();
   // Left on afterwards: the next routine that reads the rows sets its own filter.
   cdsRetGeral.SetFiltered(false);
   cdsRetGeral.SetFilter(retgeral::ProductFilter(cdsRetGeralAgrup));
