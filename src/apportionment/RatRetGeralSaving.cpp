@@ -1,7 +1,7 @@
 // Apportioning the consumed quantity over the marked rows, posting, deleting, confirming
 // and cancelling rows, and the two operations the close step runs before handing the
-// result back. New rows reach the server when first posted, deletions at once, changed
-// quantities only in the close step.
+// result back. New rows reach the server as they are first posted, deletions at once,
+// changed quantities only in the close step.
 #include "apportionment/RatRetGeral.h"
 #include "host/GridFunctions.h"
 #include "host/HostLibrary.h"
@@ -103,6 +103,12 @@ void TfrmRatRetGeral::cdsRatRetGeralBeforePost(TDataSet&) {
     Vd_Prato(cdsRatRetGeral.FieldByName("CDPRATO").AsString(), true);
   }
   FillFromHeaderValues();
+  // Sent while the row is still new: a refused insertion keeps it in insert with what
+  // was typed, so the next confirm sends it again instead of another row's edit.
+  if (stOperacao == "INS") {
+    SendRow("INS", cdsRatRetGeral);
+    stOperacao.clear();
+  }
 }
 
 void TfrmRatRetGeral::FillFromHeaderValues() {
@@ -136,10 +142,6 @@ void TfrmRatRetGeral::FillFromHeaderValues() {
 void TfrmRatRetGeral::cdsRatRetGeralAfterPost(TDataSet&) {
   RemoveLookupButtons();
   boNovoRateio = false;
-  if (stOperacao == "INS") {
-    SendRow("INS", cdsRatRetGeral);
-    stOperacao.clear();
-  }
   if (boFechando) {
     cdsRatRetGeralAux.AssignData(cdsRatRetGeral);
     // Only the row the close step is saving is sent; a post that is not one of its own

@@ -138,5 +138,29 @@ TEST_F(RatRetGeralTest, TheFirstPostOfANewRowInsertsItOnTheServer) {
   EXPECT_EQ(a[15], Variant("DIH08002"));
 }
 
+TEST_F(RatRetGeralTest, ARefusedInsertionKeepsTheRowNewAndTheNextConfirmSendsItAgain) {
+  int answered = 0;
+  server["SetRetGeral"] = [&answered](const std::vector<Variant>&) {
+    return RemoteReply{++answered == 1 ? Variant::Fault("Registro bloqueado") : Variant(""), {}};
+  };
+  Open({Distribution("", "", "", 0, 10)}, true, [&](TfrmRatRetGeral& screen) {
+    ASSERT_TRUE(TypeCode(screen, "CDSERVCPLA", "3"));
+    screen.dbgPadrao.UserSelectColumn("QTRETIRADA");
+    screen.dbgPadrao.UserType("2,5", true);
+    screen.UserClick("sbtConfirmar");
+    EXPECT_EQ(screen.cdsRatRetGeral.State(), TDataSetState::Insert);
+    EXPECT_EQ(screen.cdsRatRetGeral.FieldByName("QTRETIRADA").AsFloat(), 2.5);
+    EXPECT_TRUE(screen.UserClick("sbtConfirmar"));
+    EXPECT_EQ(screen.cdsRatRetGeral.State(), TDataSetState::Browse);
+  });
+  const std::vector<Call> writes = CallsOf("SetRetGeral");
+  ASSERT_EQ(writes.size(), 2u);
+  for (const Call& write : writes) {
+    EXPECT_EQ(write.args[0], Variant("INS"));
+    EXPECT_EQ(write.args[1], Variant("0000000042"));
+    EXPECT_EQ(write.args[14], Variant(2.5));
+  }
+}
+
 }  // namespace
 }  // namespace rg::testing
