@@ -91,7 +91,8 @@ bool TfrmRetGeral::Vd_PratoPratoGeral() {
   const Variant answer = srv::Vd_PratoPratoGeral(netRetGeral, stCdFilial, product, dtRetirada);
   retgeral::EmptyOrCreate(cdsVdPratoPratoGeral);
   cdsVdPratoPratoGeral.SetData(answer);
-  const bool unlocked = StrToInt(cdsVdPratoPratoGeral.FieldByName("QTIDBLOQALTPRA").AsString()) <= 0;
+  const bool unlocked =
+      StrToInt(cdsVdPratoPratoGeral.FieldByName("QTIDBLOQALTPRA").AsString()) <= 0;
   lockAnswer_ = LockAnswer{line, unlocked};
   return unlocked;
 }
