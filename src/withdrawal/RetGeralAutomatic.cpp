@@ -14,6 +14,9 @@ void TfrmRetGeral::sbtAutomaticoClick() {
   std::string services;
   Vd_RetiradaGeral();
 
+  // The apportionment rows as they were, should the generation not go through: the
+  // rows of products without consumption leave only with a generation that does.
+  const Variant apportioned = boRateioManual ? cdsRateioGeral.Data() : Variant();
   ActiveShowAvi(Host().MainForm, 1);
   try {
     cdsRetGeral.SetFiltered(false);
@@ -21,11 +24,11 @@ void TfrmRetGeral::sbtAutomaticoClick() {
       retgeral::EmptyOrCreate(cdsServIrreg);
       for (cdsRetGeralAgrup.First(); !cdsRetGeralAgrup.Eof(); cdsRetGeralAgrup.Next()) {
         if (cdsRetGeralAgrup.FieldByName("QTRETIRADA").AsFloat() != 0) continue;
-        cdsRateioGeral.SetFiltered(false);
-        cdsRateioGeral.SetFilter("CDPRODUTO = " +
-                                 retgeral::QuotedStr(cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString()) +
-                                 " AND " + "QTRETIRADA = " + retgeral::QuotedStr("0"));
-        cdsRateioGeral.SetFiltered(true);
+        retgeral::FilterScope zeroRows(
+            cdsRateioGeral,
+            "CDPRODUTO = " +
+                retgeral::QuotedStr(cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString()) +
+                " AND " + "QTRETIRADA = " + retgeral::QuotedStr("0"));
         while (!cdsRateioGeral.IsEmpty()) {
           cdsRateioGeral.First();
           cdsRateioGeral.Delete();
@@ -58,6 +61,7 @@ void TfrmRetGeral::sbtAutomaticoClick() {
     }
   } catch (...) {
     DeactiveShowAvi();
+    if (boRateioManual) cdsRateioGeral.SetData(apportioned);
     throw;
   }
   Close();
