@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/Errors.h"
+#include "platform/PatternError.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -13,6 +14,26 @@ namespace rg {
 FormatSettings& GlobalFormatSettings() {
   static FormatSettings settings;
   return settings;
+}
+
+FormatSettings FormatSettingsFor(std::string_view locale) {
+  if (SameText(locale, "pt-BR")) return FormatSettings{};
+  if (!SameText(locale, "en-US"))
+    throw EConvertError("No format settings for the locale '" + std::string(locale) + "'");
+  FormatSettings s;
+  s.DecimalSeparator = '.';
+  s.ThousandSeparator = ',';
+  s.ShortDateFormat = "m/d/yyyy";
+  s.LongDateFormat = "dddd, mmmm d, yyyy";
+  s.ShortTimeFormat = "h:nn AMPM";
+  s.LongTimeFormat = "h:nn:ss AMPM";
+  s.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  s.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
+                      "July",    "August",   "September", "October", "November", "December"};
+  s.ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  s.LongDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  return s;
 }
 
 namespace {
@@ -232,13 +253,102 @@ class SectionWriter {
   bool afterPoint_ = false;
 };
 
+// Where "E+", "E-", "e+" or "e-" starts outside quoted text, or npos.
+size_t ExponentMarker(std::string_view section) {
+  char quote = 0;
+  for (size_t i = 0; i + 1 < section.size(); ++i) {
+    const char c = section[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (IsQuote(c)) {
+      quote = c;
+    } else if ((c == 'E' || c == 'e') && (section[i + 1] == '+' || section[i + 1] == '-')) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Text after the exponent digits: quoted or not, it prints as it stands.
+std::string Literals(std::string_view tail, std::string_view pattern, size_t offset) {
+  std::string out;
+  char quote = 0;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const char c = tail[i];
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+      else
+        out += c;
+    } else if (IsQuote(c)) {
+      quote = c;
+    } else if (c == '0' || c == '#') {
+      RaisePatternError(pattern, offset + i, "a digit placeholder after the exponent");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The placeholders before the marker are significant digits: as many go before the
+// decimal point as there are integer placeholders, and the exponent makes up for it.
+std::string WriteScientific(std::string_view section, size_t marker, Decimal d,
+                            const FormatSettings& settings, bool withSign,
+                            std::string_view pattern) {
+  const size_t offset = static_cast<size_t>(section.data() - pattern.data());
+  const std::string_view mantissa = section.substr(0, marker);
+  Layout layout = ScanLayout(mantissa);
+  layout.grouping = false;
+  const int digitCount = layout.intPlaceholders + layout.decPlaceholders;
+  if (digitCount == 0)
+    RaisePatternError(pattern, offset + marker, "no digit placeholder before the exponent");
+  size_t i = marker + 2;
+  while (i < section.size() && section[i] == '0') ++i;
+  const size_t exponentDigits = i - marker - 2;
+  if (exponentDigits == 0 || exponentDigits > 4)
+    RaisePatternError(pattern, offset + marker, "the exponent needs one to four '0'");
+
+  int exponent = 0;
+  if (!d.IsZero()) {
+    RoundToDecimals(d, digitCount - d.point);
+    exponent = d.point - layout.intPlaceholders;
+    d.point = layout.intPlaceholders;
+  } else if (layout.intPlaceholders > 0) {
+    layout.minIntDigits = std::max(layout.minIntDigits, 1);  // zero still shows one digit
+  }
+  std::string text = SectionWriter(layout, d, settings).Write(mantissa);
+  text += section[marker];
+  if (exponent < 0)
+    text += '-';
+  else if (section[marker + 1] == '+')
+    text += '+';
+  std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (digits.size() < exponentDigits) digits.insert(0, exponentDigits - digits.size(), '0');
+  text += digits + Literals(section.substr(i), pattern, offset + i);
+  return withSign && d.negative && !d.IsZero() ? "-" + text : text;
+}
+
 std::string WriteSection(std::string_view section, Decimal d, const FormatSettings& settings,
-                         bool withSign) {
+                         bool withSign, std::string_view pattern) {
+  if (const size_t marker = ExponentMarker(section); marker != std::string_view::npos)
+    return WriteScientific(section, marker, std::move(d), settings, withSign, pattern);
   const Layout layout = ScanLayout(section);
   RoundToDecimals(d, layout.decPlaceholders);
   std::string text = SectionWriter(layout, d, settings).Write(section);
   return withSign && d.negative && !d.IsZero() ? "-" + text : text;
 }
+
+// Zero takes the third section when the value shows as zero in the first; scientific
+// notation never rounds a value away.
+bool ShowsAsZero(std::string_view section, Decimal d) {
+  if (ExponentMarker(section) != std::string_view::npos) return d.IsZero();
+  RoundToDecimals(d, ScanLayout(section).decPlaceholders);
+  return d.IsZero();
+}
+
+// Fixed notation stops at 18 integer digits; beyond that the general format is used.
+constexpr int kMostFixedIntegerDigits = 18;
 
 std::string FixedText(const Decimal& d, char decimalSeparator) {
   std::string out = d.negative ? "-" : "";
@@ -312,16 +422,16 @@ std::string FormatFloat(std::string_view pattern, double value, const FormatSett
   if (sections[0].empty()) return FloatToStr(value, settings);
   const Decimal d = ShortestDecimal(value);
 
-  Decimal rounded = d;
-  RoundToDecimals(rounded, ScanLayout(sections[0]).decPlaceholders);
-  if (rounded.IsZero()) {
+  if (ShowsAsZero(sections[0], d)) {
     if (sections.size() >= 3 && !sections[2].empty())
-      return WriteSection(sections[2], Decimal{}, settings, false);
-    return WriteSection(sections[0], Decimal{}, settings, false);
+      return WriteSection(sections[2], Decimal{}, settings, false, pattern);
+    return WriteSection(sections[0], Decimal{}, settings, false, pattern);
   }
-  if (d.negative && sections.size() >= 2 && !sections[1].empty())
-    return WriteSection(sections[1], d, settings, false);
-  return WriteSection(sections[0], d, settings, true);
+  const bool ownNegative = d.negative && sections.size() >= 2 && !sections[1].empty();
+  const std::string_view section = ownNegative ? sections[1] : sections[0];
+  if (d.point > kMostFixedIntegerDigits && ExponentMarker(section) == std::string_view::npos)
+    return FloatToStr(value, settings);
+  return WriteSection(section, d, settings, !ownNegative, pattern);
 }
 
 std::string FloatToStr(double value) {

@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A negative that rounds to zero loses its sign.
         FloatCase{"0.00000", -0.000001, "0,00000", "0.00000"},
         FloatCase{"#,##0.00", -1234567.5, "-1.234.567,50", "-1,234,567.50"},
-        FloatCase{"#,##0", 1e20, "100.000.000.000.000.000.000", "100,000,000,000,000,000,000"},
+        // Beyond 18 integer digits the general format takes over, sections and all.
+        FloatCase{"#,##0", 1e20, "1E20", "1E20"},
+        FloatCase{"0.00;(0.00)", -1.5e19, "-1,5E19", "-1.5E19"},
+        FloatCase{"0", 123456789012345678.0, "123456789012345680", "123456789012345680"},
         FloatCase{"0", 123456789, "123456789", "123456789"},
         FloatCase{"#,#,#,0", 1234567, "1.234.567", "1,234,567"},
         // '#' prints nothing where there is no digit, '0' always prints one.
@@ -71,8 +74,38 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"0.00;;'-'", -1.5, "-1,50", "-1.50"},
         FloatCase{"R$ #,##0.00", 1234.5, "R$ 1.234,50", "R$ 1,234.50"},
         FloatCase{"0.0 \"kg; net\"", 2, "2,0 kg; net", "2.0 kg; net"},
-        FloatCase{"", 1.5, "1,5", "1.5"}, FloatCase{"0.00", kNaN, "NAN", "NAN"},
-        FloatCase{"0.00", -kInf, "-INF", "-INF"}));
+        FloatCase{"#,##0.00;;Zero", 0, "Zero", "Zero"}, FloatCase{"#.##", 0, "", ""},
+        FloatCase{"0", -1234, "-1234", "-1234"},
+        // Scientific sections: the placeholders before the exponent are the digits.
+        FloatCase{"0.000E+00", 1234, "1,234E+03", "1.234E+03"},
+        FloatCase{"0.000E+00", -1234, "-1,234E+03", "-1.234E+03"},
+        FloatCase{"0.000E+00", 0.5, "5,000E-01", "5.000E-01"},
+        FloatCase{"0.000E+00", 0, "0,000E+00", "0.000E+00"},
+        FloatCase{"#.###E-0", 1234, "1,234E3", "1.234E3"},
+        FloatCase{"#.###E-0", -1234, "-1,234E3", "-1.234E3"},
+        FloatCase{"#.###E-0", 0.5, "5E-1", "5E-1"}, FloatCase{"#.###E-0", 0, "0E0", "0E0"},
+        FloatCase{"00.00e+0", 1234, "12,34e+2", "12.34e+2"},
+        FloatCase{"#,##0.0E+00", 1234567, "1234,6E+03", "1234.6E+03"},
+        FloatCase{"0.00E+00", 9.996, "1,00E+01", "1.00E+01"},
+        FloatCase{"0.0E+0000 'm'", 1.5e-300, "1,5E-0300 m", "1.5E-0300 m"},
+        FloatCase{"0.0E+00;(0.0E+00);-", 0.00001, "1,0E-05", "1.0E-05"},
+        FloatCase{"0.0E+00;(0.0E+00);-", -1e200, "(1,0E+200)", "(1.0E+200)"},
+        FloatCase{"0.0 EUR", 2, "2,0 EUR", "2.0 EUR"}, FloatCase{"", 1.5, "1,5", "1.5"},
+        FloatCase{"0.00", kNaN, "NAN", "NAN"}, FloatCase{"0.00", -kInf, "-INF", "-INF"}));
+
+TEST(FormatFloatTest, RefusesAMalformedExponentNamingThePosition) {
+  const std::pair<const char*, int> cases[] = {
+      {"0.0E+", 4}, {"0.0E+00000", 4}, {"E+00", 1}, {"0.0E+00#", 8}, {"0;#E-x", 4}};
+  for (const auto& [pattern, position] : cases) {
+    try {
+      FormatFloat(pattern, -1.5, kComma);
+      ADD_FAILURE() << "no error for " << pattern;
+    } catch (const EConvertError& e) {
+      EXPECT_THAT(e.Message(), HasSubstr("'" + std::string(pattern) + "'"));
+      EXPECT_THAT(e.Message(), HasSubstr("at position " + std::to_string(position)));
+    }
+  }
+}
 
 struct FloatToStrCase {
   double value;
