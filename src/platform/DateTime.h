@@ -27,6 +27,8 @@ TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeDateTime(const DateParts& parts);
 DateParts DecodeDateTime(TDateTime value);
 bool HasTimeOfDay(TDateTime value);
+// 1 for Sunday to 7 for Saturday.
+int DayOfWeek(TDateTime value);
 // The day alone (time of day dropped).
 TDateTime DateOf(TDateTime value);
 

@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/PatternError.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -22,43 +23,161 @@ std::string Padded(int value, size_t width) {
   return text;
 }
 
-// One token of a date pattern: `run` repeats of the same letter, case ignored.
-void WriteToken(char letter, size_t run, bool minuteContext, const DateParts& p,
-                const FormatSettings& s, std::string& out) {
-  const size_t width = run >= 2 ? 2 : 1;
-  switch (letter) {
-    case 'd':
-      out += Padded(p.day, width);
-      break;
-    case 'm':
-      out += Padded(minuteContext ? p.minute : p.month, width);
-      break;
-    case 'y':
-      out += run <= 2 ? Padded(p.year % 100, 2) : Padded(p.year, 4);
-      break;
-    case 'h':
-      out += Padded(p.hour, width);
-      break;
-    case 'n':
-      out += Padded(p.minute, width);
-      break;
-    case 's':
-      out += Padded(p.second, width);
-      break;
-    case 'z':
-      out += Padded(p.millisecond, run >= 3 ? 3 : 1);
-      break;
-    case '/':
-      out.append(run, s.DateSeparator);
-      break;
-    case ':':
-      out.append(run, s.TimeSeparator);
-      break;
-    default:
-      out.append(run, letter);
-      break;
-  }
+bool StartsWithText(std::string_view text, size_t at, std::string_view word) {
+  return text.size() - at >= word.size() && SameText(text.substr(at, word.size()), word);
 }
+
+// A pattern's nested formats (c, ddddd, t, ...) may name each other; a loop is refused.
+constexpr int kMostNestedFormats = 4;
+
+class DateWriter {
+ public:
+  DateWriter(TDateTime value, const FormatSettings& settings)
+      : value_(value), parts_(DecodeDateTime(value)), settings_(settings) {}
+
+  std::string Write(std::string_view pattern, int depth = 0) {
+    if (depth > kMostNestedFormats)
+      RaisePatternError(pattern, 0, "the settings' formats name each other in a loop");
+    std::string out;
+    char lastLetter = 0;
+    for (size_t i = 0; i < pattern.size();) {
+      const char c = pattern[i];
+      if (c == '"' || c == '\'') {
+        const size_t end = pattern.find(c, i + 1);
+        out += pattern.substr(i + 1, end == std::string_view::npos ? end : end - i - 1);
+        i = end == std::string_view::npos ? pattern.size() : end + 1;
+        continue;
+      }
+      if (const size_t marker = HalfDayMarker(pattern, i)) {
+        out += HalfDayText(pattern.substr(i, marker));
+        i += marker;
+        lastLetter = 'a';
+        continue;
+      }
+      const char letter = Lower(c);
+      size_t run = 1;
+      while (i + run < pattern.size() && Lower(pattern[i + run]) == letter) ++run;
+      Token(pattern, i, letter, run, lastLetter == 'h', depth, out);
+      if (letter >= 'a' && letter <= 'z') lastLetter = letter;
+      i += run;
+    }
+    return out;
+  }
+
+ private:
+  // The length of an am/pm, a/p or ampm marker at `at`, or 0.
+  static size_t HalfDayMarker(std::string_view pattern, size_t at) {
+    for (std::string_view marker : {"am/pm", "ampm", "a/p"})
+      if (StartsWithText(pattern, at, marker)) return marker.size();
+    return 0;
+  }
+
+  // Whether an am/pm marker follows `at` outside quoted text.
+  static bool TwelveHourClock(std::string_view pattern, size_t at) {
+    char quote = 0;
+    for (size_t i = at; i < pattern.size(); ++i) {
+      const char c = pattern[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (HalfDayMarker(pattern, i)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool Morning() const { return parts_.hour < 12; }
+
+  std::string HalfDayText(std::string_view marker) const {
+    if (marker.size() == 5) return std::string(marker.substr(Morning() ? 0 : 3, 2));
+    if (marker.size() == 3) return std::string(1, marker[Morning() ? 0 : 2]);
+    return Morning() ? settings_.TimeAMString : settings_.TimePMString;
+  }
+
+  std::string DateAndTime(int depth) {
+    std::string text = Write(settings_.ShortDateFormat, depth + 1);
+    if (value_.value != std::trunc(value_.value))
+      text += " " + Write(settings_.LongTimeFormat, depth + 1);
+    return text;
+  }
+
+  int Hour(std::string_view pattern, size_t at) const {
+    if (!TwelveHourClock(pattern, at)) return parts_.hour;
+    return parts_.hour % 12 == 0 ? 12 : parts_.hour % 12;
+  }
+
+  void Token(std::string_view pattern, size_t at, char letter, size_t run, bool afterHour,
+             int depth, std::string& out) {
+    const auto refuse = [&](const char* what) { RaisePatternError(pattern, at, what); };
+    const auto tooLong = [&](size_t longest) {
+      if (run > longest) refuse("a run of the same letter longer than any token");
+    };
+    const size_t width = run >= 2 ? 2 : 1;
+    switch (letter) {
+      case 'c':
+        tooLong(1);
+        out += DateAndTime(depth);
+        return;
+      case 'd':
+        tooLong(6);
+        if (run <= 2) out += Padded(parts_.day, width);
+        if (run == 3) out += settings_.ShortDayNames[DayOfWeek(value_) - 1];
+        if (run == 4) out += settings_.LongDayNames[DayOfWeek(value_) - 1];
+        if (run == 5) out += Write(settings_.ShortDateFormat, depth + 1);
+        if (run == 6) out += Write(settings_.LongDateFormat, depth + 1);
+        return;
+      case 'm':
+        tooLong(4);
+        if (run <= 2) out += Padded(afterHour ? parts_.minute : parts_.month, width);
+        if (run == 3) out += settings_.ShortMonthNames[parts_.month - 1];
+        if (run == 4) out += settings_.LongMonthNames[parts_.month - 1];
+        return;
+      case 'y':
+        if (run != 2 && run != 4) refuse("a year is yy or yyyy");
+        out += run == 2 ? Padded(parts_.year % 100, 2) : Padded(parts_.year, 4);
+        return;
+      case 'h':
+        tooLong(2);
+        out += Padded(Hour(pattern, at), width);
+        return;
+      case 'n':
+        tooLong(2);
+        out += Padded(parts_.minute, width);
+        return;
+      case 's':
+        tooLong(2);
+        out += Padded(parts_.second, width);
+        return;
+      case 'z':
+        if (run != 1 && run != 3) refuse("milliseconds are z or zzz");
+        out += Padded(parts_.millisecond, run);
+        return;
+      case 't':
+        tooLong(2);
+        out += Write(run == 1 ? settings_.ShortTimeFormat : settings_.LongTimeFormat, depth + 1);
+        return;
+      case 'e':
+      case 'g':
+        refuse("era tokens are not supported");
+        return;
+      case '/':
+        out.append(run, settings_.DateSeparator);
+        return;
+      case ':':
+        out.append(run, settings_.TimeSeparator);
+        return;
+      default:
+        out += pattern.substr(at, run);
+        return;
+    }
+  }
+
+  TDateTime value_;
+  DateParts parts_;
+  const FormatSettings& settings_;
+};
 
 std::string Invalid(std::string_view text, const char* what) {
   return "'" + std::string(text) + "' is not a valid " + what;
@@ -128,6 +247,13 @@ bool ReadTime(std::string_view text, size_t& i, const FormatSettings& s, DatePar
     const auto second = ReadNumber(text, i, 2);
     if (!second) return false;
     p.second = *second;
+    if (Expect(text, i, '.') || Expect(text, i, s.DecimalSeparator)) {
+      // Exactly three digits: ".5" could mean 5 or 500 milliseconds.
+      const size_t start = i;
+      const auto millisecond = ReadNumber(text, i, 3);
+      if (!millisecond || i - start != 3) return false;
+      p.millisecond = *millisecond;
+    }
   }
   return true;
 }
@@ -177,25 +303,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value) {
 
 std::string FormatDateTime(std::string_view pattern, TDateTime value,
                            const FormatSettings& settings) {
-  const DateParts parts = DecodeDateTime(value);
-  std::string out;
-  char lastToken = 0;
-  for (size_t i = 0; i < pattern.size();) {
-    const char c = pattern[i];
-    if (c == '"' || c == '\'') {
-      const size_t end = pattern.find(c, i + 1);
-      out += pattern.substr(i + 1, end == std::string_view::npos ? end : end - i - 1);
-      i = end == std::string_view::npos ? pattern.size() : end + 1;
-      continue;
-    }
-    const char letter = Lower(c);
-    size_t run = 1;
-    while (i + run < pattern.size() && Lower(pattern[i + run]) == letter) ++run;
-    WriteToken(letter, run, lastToken == 'h', parts, settings, out);
-    if (letter >= 'a' && letter <= 'z') lastToken = letter;
-    i += run;
-  }
-  return out;
+  return DateWriter(value, settings).Write(pattern.empty() ? "c" : pattern);
 }
 
 std::string DateToStr(TDateTime value) {
@@ -219,9 +327,7 @@ std::string DateTimeToStr(TDateTime value) {
 }
 
 std::string DateTimeToStr(TDateTime value, const FormatSettings& settings) {
-  std::string text = DateToStr(value, settings);
-  if (value.value != std::trunc(value.value)) text += " " + TimeToStr(value, settings);
-  return text;
+  return FormatDateTime("c", value, settings);
 }
 
 TDateTime StrToDate(std::string_view text) {
