@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/DataPacket.h"
+#include "platform/FilterExpression.h"
 #include "platform/Variant.h"
 
 namespace rg {
@@ -185,6 +186,9 @@ class TDataSet {
   void SetFilter(std::string_view text);
   bool Filtered() const;
   void SetFiltered(bool filtered);
+  // Letter case and the trailing '*' of text literals; a change applies at once.
+  const TFilterOptions& FilterOptions() const;
+  void SetFilterOptions(TFilterOptions options);
 
   // "F1;F2": the view kept in ascending order of those fields; "" restores load order.
   const std::string& IndexFieldNames() const;

@@ -58,6 +58,7 @@ struct TDataSet::Impl {
   std::string filterText;
   std::shared_ptr<const FilterExpression> filter;
   bool filtered = false;
+  TFilterOptions filterOptions;
   std::string indexFieldNames;
   std::vector<int> orderFields;
   std::vector<std::unique_ptr<RecordIndex>> indexes;

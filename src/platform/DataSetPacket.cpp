@@ -173,7 +173,7 @@ void Load(TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const Ro
   std::shared_ptr<const FilterExpression> filter = d.filter;
   std::vector<int> order = d.orderFields;
   if (!sameLayout) {
-    if (filter) filter = FilterExpression::Parse(d.filterText, findNew);
+    if (filter) filter = FilterExpression::Parse(d.filterText, findNew, d.filterOptions);
     order.clear();
     for (const std::string& name : SplitList(d.indexFieldNames)) {
       auto ref = findNew(name);

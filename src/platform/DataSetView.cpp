@@ -136,7 +136,7 @@ const std::string& TDataSet::Filter() const {
 void TDataSet::SetFilter(std::string_view text) {
   Impl& d = *impl_;
   std::shared_ptr<const FilterExpression> parsed;
-  if (!Trim(text).empty()) parsed = FilterExpression::Parse(text, d.Lookup());
+  if (!Trim(text).empty()) parsed = FilterExpression::Parse(text, d.Lookup(), d.filterOptions);
   if (d.Editing()) CheckBrowseMode();  // not Sync: a stale view may stay stale
   d.filterText = std::string(text);
   d.filter = std::move(parsed);
@@ -157,6 +157,20 @@ void TDataSet::SetFiltered(bool filtered) {
   if (d.state == TDataSetState::Inactive) return;
   d.viewStale = true;
   d.NotifyChanged();
+}
+
+const TFilterOptions& TDataSet::FilterOptions() const {
+  return impl_->filterOptions;
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions options) {
+  Impl& d = *impl_;
+  // The options are part of the parsed filter. It is parsed before anything changes,
+  // so a refusal leaves the set as it was.
+  const std::string text = d.filterText;
+  if (!Trim(text).empty()) FilterExpression::Parse(text, d.Lookup(), options);
+  d.filterOptions = options;
+  SetFilter(text);
 }
 
 const std::string& TDataSet::IndexFieldNames() const {

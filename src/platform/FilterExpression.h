@@ -13,6 +13,13 @@
 
 namespace rg {
 
+struct TFilterOptions {
+  bool caseInsensitive = false;  // texts compare without regard to ASCII letter case
+  // A text literal that ends in '*' is a prefix ("CODE = 'AB*'") unless this is set;
+  // then the '*' is a character like any other.
+  bool noPartialCompare = false;
+};
+
 class FilterExpression {
  public:
   struct FieldRef {
@@ -21,9 +28,14 @@ class FilterExpression {
   };
   using FieldLookup = std::function<std::optional<FieldRef>(std::string_view name)>;
 
-  // Raises EFilterError with the 1-based column of the fault and what was expected.
+  // Comparisons (= <> < > <= >=), AND, OR, NOT and parentheses; IS [NOT] NULL, and
+  // "= BLANK", "= NULL", "<> BLANK", "<> NULL"; + - * / on numbers and dates (+ joins
+  // texts; a null operand or a division by zero gives null, which fails comparisons);
+  // Upper() and Lower(). Raises EFilterError with the 1-based column of the fault and
+  // the filter text, also for the functions and operators not supported.
   static std::shared_ptr<const FilterExpression> Parse(std::string_view text,
-                                                       const FieldLookup& lookup);
+                                                       const FieldLookup& lookup,
+                                                       TFilterOptions options = {});
 
   // `row` holds one value per field index the lookup handed out.
   bool Matches(const Variant* row) const;

@@ -19,14 +19,19 @@ bool IsNamePart(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-[[noreturn]] void Fail(size_t index, const std::string& what) {
-  throw EFilterError("Filter error at column " + std::to_string(index + 1) + ": " + what);
-}
-
 }  // namespace
+
+void RaiseFilterError(std::string_view text, int column, const std::string& what) {
+  throw EFilterError("Filter error at column " + std::to_string(column) + ": " + what + ", in \"" +
+                     std::string(text) + "\"");
+}
 
 bool Token::IsKeyword(std::string_view word) const {
   return kind == TokenKind::Name && !bracketed && SameText(text, word);
+}
+
+void FilterLexer::Fail(size_t index, const std::string& what) const {
+  RaiseFilterError(text_, static_cast<int>(index) + 1, what);
 }
 
 Token FilterLexer::Make(TokenKind kind, size_t start, std::string text) {
@@ -47,10 +52,10 @@ Token FilterLexer::Next() {
   if (c == ')') return ++pos_, Make(TokenKind::RParen, start, ")");
   if (c == '\'') return ReadString(start);
   if (c == '[') return ReadBracketed(start);
-  if (IsDigit(c) || ((c == '-' || c == '.') && (IsDigit(after) || after == '.')))
-    return ReadNumber(start);
+  // A minus is always an operator: "QTY -1" subtracts, and the parser folds "-1".
+  if (IsDigit(c) || (c == '.' && IsDigit(after))) return ReadNumber(start);
   if (IsNameStart(c)) return ReadName(start);
-  if (c == '=' || c == '<' || c == '>') return ReadOperator(start);
+  if (std::string_view("=<>+-*/").find(c) != std::string_view::npos) return ReadOperator(start);
   Fail(start, std::string("unexpected character '") + c + "'");
 }
 
@@ -73,7 +78,6 @@ Token FilterLexer::ReadString(size_t start) {
 }
 
 Token FilterLexer::ReadNumber(size_t start) {
-  if (text_[pos_] == '-') ++pos_;
   while (pos_ < text_.size() && (IsDigit(text_[pos_]) || text_[pos_] == '.')) ++pos_;
   if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
     size_t p = pos_ + 1;

@@ -16,6 +16,9 @@ struct Token {
   bool IsKeyword(std::string_view word) const;
 };
 
+// "Filter error at column N: what, in \"text\"": every refusal names both.
+[[noreturn]] void RaiseFilterError(std::string_view text, int column, const std::string& what);
+
 class FilterLexer {
  public:
   explicit FilterLexer(std::string_view text) : text_(text) {}
@@ -28,6 +31,7 @@ class FilterLexer {
   Token ReadName(size_t start);
   Token ReadBracketed(size_t start);
   Token ReadOperator(size_t start);
+  [[noreturn]] void Fail(size_t index, const std::string& what) const;
 
   std::string_view text_;
   size_t pos_ = 0;

@@ -9,6 +9,7 @@ namespace rg {
 // ASCII letter case is ignored; other bytes compare as they are.
 bool SameText(std::string_view a, std::string_view b);
 std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
 std::string Trim(std::string_view text);
 // Blanks and tabs dropped from both ends, without a copy (header values, tokens).
 std::string_view TrimSpaces(std::string_view text);

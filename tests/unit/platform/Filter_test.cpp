@@ -12,7 +12,11 @@ struct FilterCase {
   const char* text;
   int count;        // records in the view, or -1 when refused
   int errorColumn;  // 1-based column the error names
+  TFilterOptions options = {};
 };
+
+constexpr TFilterOptions kCaseInsensitive{.caseInsensitive = true};
+constexpr TFilterOptions kNoPartialCompare{.noPartialCompare = true};
 
 // FivePacket: C Carrot L1 3 30 | A Apple L2 1.5 10 | E Egg null 0 50 | B Bean L1 null 20 |
 // D Date L2 4.25 40.
@@ -51,6 +55,54 @@ const FilterCase kFilters[] = {
     {"DT = 'not a date'", -1, 6},
     {"= 'A'", -1, 1},
     {"CODE IS 'A'", -1, 9},
+    // BLANK and NULL as values stand for a missing one.
+    {"LOC = BLANK", 1, 0},
+    {"LOC = NULL", 1, 0},
+    {"QTY <> blank", 4, 0},
+    {"LOC <> 'L1' OR LOC = BLANK", 3, 0},
+    {"QTY = NULL OR NULL = LOC", 2, 0},
+    {"LOC > BLANK", -1, 5},
+    // Arithmetic, with the usual precedence; a null operand or a division by zero
+    // gives null, which fails the comparison.
+    {"N + 5 > 40", 2, 0},
+    {"QTY + 5 > 7", 2, 0},
+    {"N * 2 = 60", 1, 0},
+    {"N / 4 = 2.5", 1, 0},
+    {"N / 0 = 1 OR N / 0 <> 1", 0, 0},
+    {"N - 10 * 2 = 10", 1, 0},
+    {"(N - 10) * 2 = 40", 1, 0},
+    {"-N < -30", 2, 0},
+    {"QTY -1 > 2", 1, 0},
+    {"N + '5' = 35", 1, 0},
+    {"DT + 1 = '11/12/2025'", 1, 0},
+    {"DT - DT = 0", 4, 0},
+    {"NAME + LOC = 'AppleL2'", 1, 0},
+    {"NAME + 1 > 2", -1, 6},
+    {"-NAME = 'x'", -1, 1},
+    {"(CODE = 'A') = 1", -1, 1},
+    {"CODE = 'A' AND QTY", -1, 19},
+    {"NOT QTY", -1, 8},
+    // Upper and Lower; the other functions and operators are refused by name.
+    {"Upper(NAME) = 'APPLE'", 1, 0},
+    {"LOWER(code) = 'a'", 1, 0},
+    {"Upper(LOC) = 'L1'", 2, 0},
+    {"Upper(QTY) = 'A'", -1, 7},
+    {"Substring(NAME, 1, 2) = 'Ap'", -1, 1},
+    {"NAME LIKE 'A%'", -1, 6},
+    {"CODE IN ('A', 'B')", -1, 6},
+    // A trailing '*' makes a prefix, unless the options say otherwise.
+    {"NAME = 'Ca*'", 1, 0},
+    {"NAME <> 'C*'", 4, 0},
+    {"LOC = 'L*'", 4, 0},
+    {"NAME = '*'", 5, 0},
+    {"NAME = 'ca*'", 0, 0},
+    {"NAME = 'ca*'", 1, 0, kCaseInsensitive},
+    {"NAME = 'Ca*'", 0, 0, kNoPartialCompare},
+    {"QTY = '1*'", -1, 7},
+    // Letter case.
+    {"CODE = 'a'", 1, 0, kCaseInsensitive},
+    {"NAME > 'b'", 4, 0, kCaseInsensitive},
+    {"NAME > 'b'", 0, 0},
 };
 
 class FilterTable : public ::testing::TestWithParam<FilterCase> {
@@ -65,6 +117,7 @@ class FilterTable : public ::testing::TestWithParam<FilterCase> {
 
 TEST_P(FilterTable, SelectsOrNamesTheColumn) {
   const FilterCase& c = GetParam();
+  set.SetFilterOptions(c.options);
   set.SetFiltered(true);
   if (c.count >= 0) {
     set.SetFilter(c.text);
@@ -78,6 +131,7 @@ TEST_P(FilterTable, SelectsOrNamesTheColumn) {
     EXPECT_NE(std::string(e.what()).find("column " + std::to_string(c.errorColumn) + ":"),
               std::string::npos)
         << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
   }
 }
 
@@ -131,6 +185,26 @@ TEST_F(FilterFixture, PostedRecordsJoinOrLeaveTheFilteredView) {
   set.Post();
   EXPECT_EQ(Codes(set), (std::vector<std::string>{"B", "F"}));
   EXPECT_EQ(set.FieldByName("CODE").AsString(), "F");
+}
+
+// A code may itself end in '*': with partial compares off it is matched whole, also
+// when the options change under a filter already applied and after a reload.
+TEST(FilterOptionsTest, ApplyAtOnceAndSurviveAReload) {
+  TClientDataSet set("cds");
+  AddLayout(set);
+  const DataPacket packet = MakePacket({{"10*", "a", "", 0, 0, Variant()},
+                                        {"100", "b", "", 0, 0, Variant()},
+                                        {"10", "c", "", 0, 0, Variant()}});
+  set.LoadFromPacket(packet);
+  set.SetFilter("CODE = '10*'");
+  set.SetFiltered(true);
+  EXPECT_EQ(Codes(set), (std::vector<std::string>{"10*", "100", "10"}));
+  set.SetFilterOptions(kNoPartialCompare);
+  EXPECT_EQ(Codes(set), (std::vector<std::string>{"10*"}));
+  set.LoadFromPacket(packet);
+  EXPECT_EQ(Codes(set), (std::vector<std::string>{"10*"}));
+  set.SetFilterOptions({});
+  EXPECT_EQ(set.RecordCount(), 3);
 }
 
 // The indexed path must give what a full scan gives after every kind of change.
