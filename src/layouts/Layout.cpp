@@ -37,6 +37,8 @@ void ApplyLayout(TDataSet& set, const Layout& layout) {
     field.Required = entry.required;
   }
   if (!layout.indexFieldNames.empty()) set.SetIndexFieldNames(layout.indexFieldNames);
+  // The screens filter on codes, and a code may end in '*': it is a code, not a prefix.
+  set.SetFilterOptions({.noPartialCompare = true});
 }
 
 void ApplyLayout(TDataSet& set) {

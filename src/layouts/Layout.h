@@ -33,8 +33,8 @@ const Layout* FindLayout(std::string_view setName);
 // Every layout known, for listings and error messages.
 std::vector<std::string_view> LayoutNames();
 
-// Adds the layout's fields (with their attributes) to a set that has none yet and sets
-// its order.
+// Adds the layout's fields (with their attributes) to a set that has none yet, sets
+// its order, and makes a text literal of its filter ending in '*' match exactly.
 void ApplyLayout(TDataSet& set, const Layout& layout);
 // The same, by the set's own name; raises EDatabaseError when no layout has that name.
 void ApplyLayout(TDataSet& set);
