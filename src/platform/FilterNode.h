@@ -15,6 +15,7 @@ enum class FilterArithmetic { Add, Subtract, Multiply, Divide };
 enum class FilterValueType { Text, Number, Date, Boolean, Null };
 
 struct FilterExpression::Node {
+  // Conditions first, up to Prefix; values after.
   enum class Kind {
     And,
     Or,
@@ -22,13 +23,13 @@ struct FilterExpression::Node {
     Compare,
     IsNull,
     IsNotNull,
-    Prefix,  // conditions
+    Prefix,
     Field,
     Literal,
     Arithmetic,
     Negate,
     Upper,
-    Lower  // values
+    Lower
   } kind;
   std::unique_ptr<Node> left, right;
 
