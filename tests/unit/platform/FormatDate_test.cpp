@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Names of the settings.
         FormatDateTimeCase{"ddd dddd", kMonday, "seg segunda-feira", "Mon Monday"},
         FormatDateTimeCase{"ddd dddd", kSaturday, "sáb sábado", "Sat Saturday"},
+        FormatDateTimeCase{"dddd", At(1899, 12, 29, 6), "sexta-feira", "Friday"},
         FormatDateTimeCase{"mmm mmmm", kSaturday, "jun junho", "Jun June"},
         FormatDateTimeCase{"MMM", At(2026, 3, 1), "mar", "Mar"},
         // The settings' own formats.
