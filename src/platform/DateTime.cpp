@@ -34,9 +34,7 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
   y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-bool IsLeap(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysInMonth(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -51,13 +49,12 @@ TDateTime EncodeDate(int year, int month, int day) {
     throw EConvertError("Invalid date: " + std::to_string(year) + "-" + std::to_string(month) +
                         "-" + std::to_string(day));
   }
-  return TDateTime(
-      static_cast<double>(DaysFromCivil(year, month, day) - kDaysFrom1970To1899_12_30));
+  return TDateTime(static_cast<double>(DaysFromCivil(year, month, day) - kDaysFrom1970To1899_12_30));
 }
 
 TDateTime EncodeDateTime(const DateParts& p) {
-  if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59 ||
-      p.millisecond < 0 || p.millisecond > 999) {
+  if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 ||
+      p.second > 59 || p.millisecond < 0 || p.millisecond > 999) {
     throw EConvertError("Invalid time: " + std::to_string(p.hour) + ":" + std::to_string(p.minute) +
                         ":" + std::to_string(p.second));
   }
@@ -100,8 +97,6 @@ int DayOfWeek(TDateTime value) {
   return static_cast<int>((day % 7 + 13) % 7) + 1;  // day 0, 1899-12-30, was a Saturday
 }
 
-TDateTime DateOf(TDateTime value) {
-  return TDateTime(std::trunc(value.value));
-}
+TDateTime DateOf(TDateTime value) { return TDateTime(std::trunc(value.value)); }
 
 }  // namespace rg
