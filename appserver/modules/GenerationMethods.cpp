@@ -53,6 +53,17 @@ StockPlace PlaceOf(const DataPacket& rows, size_t i) {
           Trim(TextAt(rows, i, "NRLOTEESTQ")), Trim(TextAt(rows, i, "NRSUBLOTE"))};
 }
 
+// An empty field reaches us as null from the screen's record set: a service without
+// dishes leaves dish type, dish and dish branch empty, and so may a row's place.
+Variant Stored(const DataPacket& rows, size_t i, const char* field) {
+  const Variant& value = FieldAt(rows, i, field);
+  const std::string_view name(field);
+  if (name.starts_with("QT") || name.starts_with("VR"))
+    return RoundDec(NumberAt(rows, i, field), 5);
+  if (name.starts_with("DT")) return value;
+  return Trim(value.IsNull() ? std::string() : value.ToString());
+}
+
 void Generate(Database& db, Generation& g, const DataPacket& rows, size_t i) {
   const double withdrawn = RoundDec(NumberAt(rows, i, "QTRETIRADA"), 5);
   if (withdrawn <= 0) return;
@@ -68,10 +79,7 @@ void Generate(Database& db, Generation& g, const DataPacket& rows, size_t i) {
                  {"NRRETGERAL", number},           {"IDORIGEM", g.origin},
                  {"CDFILIPROC", g.userBranch},     {"CDOPERADOR", g.op},
                  {"IDMOVIESTQ", moved ? "S" : "N"}};
-  for (const char* field : kRowFields) {
-    const Variant& value = FieldAt(rows, i, field);
-    row.emplace_back(field, value.IsString() ? Variant(Trim(value.ToString())) : value);
-  }
+  for (const char* field : kRowFields) row.emplace_back(field, Stored(rows, i, field));
   InsertRow(db, "RETGERAL", row);
 }
 

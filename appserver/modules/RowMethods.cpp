@@ -10,6 +10,9 @@
 namespace rg::app {
 namespace {
 
+constexpr std::string_view kWithdrawalProgram = "DIH08000";
+constexpr std::string_view kApportionmentProgram = "DIH08002";
+
 // SetRetGeral's 20 arguments, by position.
 struct RowWrite {
   std::string operation, number, branch, service, product, dishType, dish, dishBranch, type,
@@ -84,30 +87,37 @@ int64_t UpdateRow(Database& db, std::string_view table, const RowWrite& w, bool 
   return db.ExecuteCount(sql, params);
 }
 
-// An apportionment row joins the list (and planning number) of its product's detail rows.
-DataPacket OwnerOf(Database& db, const RowWrite& w) {
-  const DataPacket owner = db.Query(
+// The list a new apportionment row joins, with the planning number it takes: that of the
+// detail row it is made from, or else that of the product's detail rows.
+struct Owner {
+  std::string list, consumption, planning;
+};
+
+Owner OwnerOf(Database& db, const RowWrite& w) {
+  const SqlParams key = KeyOf(w);
+  DataPacket found = db.Query(
       "SELECT IDLISTA, IDCONSPLAN, NRCONSPLAN FROM TMPRETGERAL WHERE CDFILIAL = :CDFILIAL"
-      " AND DTRETIRADA = :DTRETIRADA AND CDPRODUTO = :CDPRODUTO ORDER BY NRRETGERAL",
-      {{"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}});
-  if (owner.RowCount() == 0)
+      " AND DTRETIRADA = :DTRETIRADA AND NRRETGERAL = :NRRETGERAL",
+      key);
+  if (found.RowCount() == 0)
+    found = db.Query(
+        "SELECT IDLISTA, IDCONSPLAN, NRCONSPLAN FROM TMPRETGERAL WHERE CDFILIAL = :CDFILIAL"
+        " AND DTRETIRADA = :DTRETIRADA AND CDPRODUTO = :CDPRODUTO ORDER BY NRRETGERAL",
+        {{"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}});
+  if (found.RowCount() == 0)
     throw EServerError("Produto " + w.product + " não faz parte da retirada do dia.");
-  return owner;
+  return {TextAt(found, 0, "IDLISTA"), TextAt(found, 0, "IDCONSPLAN"),
+          TextAt(found, 0, "NRCONSPLAN")};
 }
 
 void InsertApportionment(Database& db, const RowWrite& w) {
   if (w.number.empty()) throw EServerError("Número da retirada não informado.");
-  const DataPacket owner = OwnerOf(db, w);
-  Columns row = {{"IDLISTA", TextAt(owner, 0, "IDLISTA")},
-                 {"IDCONSPLAN", TextAt(owner, 0, "IDCONSPLAN")},
-                 {"CDPRODUTO", w.product},
-                 {"CDFILICPLA", w.branch},
-                 {"DTCONSPLAN", w.day},
-                 {"NRCONSPLAN", TextAt(owner, 0, "NRCONSPLAN")},
-                 {"CDSERVCPLA", w.service},
-                 {"CDTIPOPRAT", w.dishType},
-                 {"CDPRATO", w.dish},
-                 {"CDFILAUXPRAT", w.dishBranch},
+  const Owner owner = OwnerOf(db, w);
+  Columns row = {{"IDLISTA", owner.list},   {"IDCONSPLAN", owner.consumption},
+                 {"CDPRODUTO", w.product},  {"CDFILICPLA", w.branch},
+                 {"DTCONSPLAN", w.day},     {"NRCONSPLAN", owner.planning},
+                 {"CDSERVCPLA", w.service}, {"CDTIPOPRAT", w.dishType},
+                 {"CDPRATO", w.dish},       {"CDFILAUXPRAT", w.dishBranch},
                  {"IDRATEIO", "S"}};
   for (const auto& [name, value] : ValuesOf(w)) row.emplace_back(name, value);
   InsertRow(db, kApportionmentTable, row);
@@ -131,16 +141,19 @@ void RemoveProduct(Database& db, const RowWrite& w) {
                product);
 }
 
-// A number names one position of the day, kept as a detail row, an apportionment row or
-// both; a change reaches it wherever it is kept. A number neither knows, which only the
-// apportionment screen sends, becomes a new apportionment row.
+// Each screen keeps its own rows: the withdrawal screen's writes reach the detail rows,
+// which hold the grid lines as posted, and the apportionment screen's reach the
+// apportionment rows, which hold the distribution as confirmed. A detail row handed to
+// the apportionment screen comes back under its own number and becomes the apportionment
+// row of that number, so a branch without a proposed apportionment keeps what the user
+// confirmed, and no distribution changes the line it came from.
 void Change(Database& db, const RowWrite& w) {
-  const int64_t changed =
-      UpdateRow(db, kDetailTable, w, false) + UpdateRow(db, kApportionmentTable, w, true);
-  if (changed > 0) return;
-  if (w.program != "DIH08002")
-    throw EServerError("Linha de retirada " + w.number + " não encontrada.");
-  InsertApportionment(db, w);
+  if (w.program == kWithdrawalProgram) {
+    if (UpdateRow(db, kDetailTable, w, false) == 0)
+      throw EServerError("Linha de retirada " + w.number + " não encontrada.");
+    return;
+  }
+  if (UpdateRow(db, kApportionmentTable, w, true) == 0) InsertApportionment(db, w);
 }
 
 void Write(Database& db, const RowWrite& w) {
@@ -164,7 +177,7 @@ void Write(Database& db, const RowWrite& w) {
 
 Variant SetRetGeral(Database& db, Args& args) {
   const RowWrite w = ReadWrite(args);
-  if (w.program != "DIH08000" && w.program != "DIH08002")
+  if (w.program != kWithdrawalProgram && w.program != kApportionmentProgram)
     throw EServerError("Programa " + w.program + " desconhecido.");
   if (w.branch.empty()) throw EServerError("Filial do planejamento não informada.");
   Transaction transaction(db);

@@ -55,6 +55,23 @@ TEST_P(GenerationTest, ARowWithoutEnoughStockIsRecordedButMovesNothing) {
   EXPECT_EQ(Field(services, 1, "CDSERVFILI"), Variant("00002 - JANTAR"));
 }
 
+// A service without dishes leaves dish type, dish and dish branch empty, which the
+// screen's packet carries as null.
+TEST_P(GenerationTest, ARowWithoutADishIsGenerated) {
+  const VariantArray day = OpenDemoDay();
+  const DataPacket& proposed = day[5].AsPacket();
+  DataPacket rows(proposed.Fields());
+  Row row = proposed.RowAt(0);
+  for (const char* field : {"CDTIPOPRAT", "CDPRATO", "CDFILAUXPRAT", "NRLOTEESTQ"})
+    row[static_cast<size_t>(proposed.FieldIndex(field))] = Variant();
+  rows.AddRow(row);
+  const RemoteReply reply = Generate("Ins_Reti_Rat", rows);
+  ASSERT_FALSE(reply.result.IsFault()) << reply.result.FaultText();
+  const DataPacket stored = Db().Query("SELECT CDTIPOPRAT, CDPRATO FROM RETGERAL");
+  ASSERT_EQ(stored.RowCount(), 1u);
+  EXPECT_EQ(stored.RowAt(0)[0], Variant(""));
+}
+
 // The last row cannot be stored, so nothing of the generation may stay.
 TEST_P(GenerationTest, AFailedGenerationLeavesStockAndRowsAsTheyWere) {
   const VariantArray day = OpenDemoDay();

@@ -9,20 +9,20 @@ class RowsTest : public ServerTest {
   // SetRetGeral's 20 arguments for one row of the demo day.
   std::vector<Variant> Write(const char* op, const std::string& number, const char* service,
                              const char* product, double withdrawn,
-                             const char* program = "DIH08002") {
-    return {op,  number, "0001", service, DemoDay(), product, "02", "0000000210", "P", "01",
+                             const char* program = "DIH08002", const char* branch = "0001") {
+    return {op,  number, branch, service, DemoDay(), product, "02", "0000000210", "P", "01",
             0.0, 0.0,    0.0,    4.89,    withdrawn, program, "",   "",           "",  ""};
   }
 
-  DataPacket Details() {
-    return Result("GetRetGeral", {"0001", consumption, list, DemoDay(), "", false})
-        .AsArray()[0]
-        .AsPacket();
+  VariantArray Day(const char* branch = "0001") {
+    return Result("GetRetGeral", {branch, consumption, list, DemoDay(), "", false}).AsArray();
   }
-  DataPacket Apportionment() {
-    return Result("GetRetGeral", {"0001", consumption, list, DemoDay(), "", false})
-        .AsArray()[2]
-        .AsPacket();
+  DataPacket Details(const char* branch = "0001") { return Day(branch)[0].AsPacket(); }
+  DataPacket Lines(const char* branch = "0001") { return Day(branch)[1].AsPacket(); }
+  DataPacket Apportionment(const char* branch = "0001") { return Day(branch)[2].AsPacket(); }
+
+  double Withdrawn(const DataPacket& rows, const char* field, const Variant& value) {
+    return Field(rows, RowWhere(rows, field, value), "QTRETIRADA").ToDouble();
   }
   std::string Highest() {
     return Field(Result("GetNrRetGeral", {"0001", DemoDay()}).AsPacket(), 0, "NRRETGERAL")
@@ -31,17 +31,60 @@ class RowsTest : public ServerTest {
 };
 RETGERAL_BOTH_DATABASES(RowsTest);
 
-TEST_P(RowsTest, AnUpdateReachesTheRowOfItsNumber) {
+// The central kitchen proposes its apportionment under the detail rows' numbers; each
+// screen's write must still reach only its own row of that number.
+TEST_P(RowsTest, EachScreenWritesOnlyItsOwnRowOfANumber) {
   OpenDemoDay();
   const DataPacket before = Details();
-  const size_t rice = RowWhere(before, "CDPRODUTO", "10");
-  const std::string number = Field(before, rice, "NRRETGERAL").ToString();
-  Result("SetRetGeral", Write("UPD", number, "00001", "10", 7.123456));
-  const DataPacket after = Details();
-  EXPECT_DOUBLE_EQ(Field(after, RowWhere(after, "NRRETGERAL", number), "QTRETIRADA").ToDouble(),
-                   7.12346);
+  const std::string number =
+      Field(before, RowWhere(before, "CDPRODUTO", "10"), "NRRETGERAL").ToString();
+  const double line = Withdrawn(Lines(), "CDPRODUTO", "10");
+  const double share = Withdrawn(before, "NRRETGERAL", number);
+
+  Result("SetRetGeral", Write("UPD", number, "00001", "10", share + 1.123456, "DIH08000"));
+  EXPECT_DOUBLE_EQ(Withdrawn(Details(), "NRRETGERAL", number), share + 1.12346);
+  EXPECT_DOUBLE_EQ(Withdrawn(Lines(), "CDPRODUTO", "10"), line + 1.12346);
+  EXPECT_DOUBLE_EQ(Withdrawn(Apportionment(), "NRRETGERAL", number), share);
+
+  Result("SetRetGeral", Write("UPD", number, "00001", "10", 0.5));
+  EXPECT_DOUBLE_EQ(Withdrawn(Apportionment(), "NRRETGERAL", number), 0.5);
+  EXPECT_DOUBLE_EQ(Withdrawn(Lines(), "CDPRODUTO", "10"), line + 1.12346);
+
   EXPECT_NE(FaultOf("SetRetGeral", Write("UPD", "0000009999", "00001", "10", 1, "DIH08000")),
             "(no fault)");
+}
+
+// Without a proposal the apportionment screen starts from the detail rows; what it
+// confirms under their numbers becomes the apportionment, and the line keeps its total.
+TEST_P(RowsTest, AConfirmedDistributionOfDetailRowsBecomesTheApportionment) {
+  OpenDemoDay("0002");
+  EXPECT_EQ(Apportionment("0002").RowCount(), 0u);
+  const DataPacket details = Details("0002");
+  const std::string number =
+      Field(details, RowWhere(details, "CDPRODUTO", "10"), "NRRETGERAL").ToString();
+  const double line = Withdrawn(Lines("0002"), "CDPRODUTO", "10");
+
+  Result("SetRetGeral", Write("UPD", number, "00001", "10", 9, "DIH08002", "0002"));
+  const DataPacket rows = Apportionment("0002");
+  ASSERT_EQ(rows.RowCount(), 1u);
+  EXPECT_EQ(Field(rows, 0, "NRRETGERAL"), Variant(number));
+  EXPECT_DOUBLE_EQ(Field(rows, 0, "QTRETIRADA").ToDouble(), 9);
+  EXPECT_EQ(Field(rows, 0, "CDNMSERVICO"), Variant("00001 - ALMOÇO"));
+  EXPECT_DOUBLE_EQ(Withdrawn(Lines("0002"), "CDPRODUTO", "10"), line);
+}
+
+// Rows the apportionment screen adds or removes are part of the distribution, not of the
+// line: the line shows what was posted on it.
+TEST_P(RowsTest, AddingAndRemovingApportionmentRowsLeavesTheLine) {
+  OpenDemoDay();
+  const double line = Withdrawn(Lines(), "CDPRODUTO", "10");
+  const DataPacket before = Apportionment();
+  const std::string proposed =
+      Field(before, RowWhere(before, "CDPRODUTO", "10"), "NRRETGERAL").ToString();
+  Result("SetRetGeral", Write("INS", "0000000024", "00002", "10", 3));
+  Result("SetRetGeral", Write("DEL", proposed, "", "10", 0));
+  EXPECT_DOUBLE_EQ(Withdrawn(Lines(), "CDPRODUTO", "10"), line);
+  EXPECT_EQ(Apportionment().RowCount(), before.RowCount());
 }
 
 TEST_P(RowsTest, InsertedApportionmentRowsTakeTheNextNumber) {
