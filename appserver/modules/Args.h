@@ -23,6 +23,8 @@ class Args {
   bool Flag(size_t index, std::string_view what) const;
   const DataPacket& Packet(size_t index, std::string_view what) const;
 
+  const Variant& At(size_t index) const { return values_.at(index); }
+
   // What goes back to the caller through a by-reference position.
   void Set(size_t index, Variant value) { values_.at(index) = std::move(value); }
 
@@ -30,7 +32,6 @@ class Args {
   [[noreturn]] void Fail(const std::string& message) const;
 
  private:
-  const Variant& At(size_t index) const { return values_.at(index); }
   [[noreturn]] void Wrong(size_t index, std::string_view what, std::string_view expected) const;
 
   std::string method_;

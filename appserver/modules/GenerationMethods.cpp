@@ -110,8 +110,7 @@ Variant Insert(Database& db, Args& args, const char* origin) {
   RequireList(db, args.Code(3, "list key"), g.branch, g.day);
   g.allowNegative = NegativeStockAllowed(db, g.branch);
   Transaction transaction(db);
-  const std::string highest = HighestRowNumber(db, g.branch, g.day);
-  g.nextNumber = highest.empty() ? 1 : std::stoll(highest) + 1;
+  g.nextNumber = NextRowNumber(db, g.branch, g.day);
   for (size_t i = 0; i < rows.RowCount(); ++i) Generate(db, g, rows, i);
   transaction.Commit();
   return NotMoved(db, g);

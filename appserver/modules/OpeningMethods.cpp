@@ -130,8 +130,7 @@ void Assemble(Database& db, Assembly& a) {
   const DataPacket planning = Planning(db, a.branch, a.day);
   a.stock = StockByProduct(db, a.branch);
   const bool apportion = TextAt(a.params, 0, "IDRATEIORETGER") == "S";
-  const std::string highest = HighestRowNumber(db, a.branch, a.day);
-  long long next = highest.empty() ? 1 : std::stoll(highest) + 1;
+  long long next = NextRowNumber(db, a.branch, a.day);
   for (size_t i = 0; i < planning.RowCount(); ++i) {
     const Columns row = DetailRow(db, a, planning, i, RowNumber(next++));
     InsertRow(db, kDetailTable, row);

@@ -2,6 +2,7 @@
 // detail rows change, apportionment rows come and go, a grid line's product is removed.
 #include "appserver/modules/Methods.h"
 #include "appserver/modules/Packets.h"
+#include "appserver/modules/RowWrite.h"
 #include "appserver/modules/WithdrawalStore.h"
 #include "appserver/storage/Rows.h"
 #include "host/HostLibrary.h"
@@ -9,43 +10,6 @@
 
 namespace rg::app {
 namespace {
-
-constexpr std::string_view kWithdrawalProgram = "DIH08000";
-constexpr std::string_view kApportionmentProgram = "DIH08002";
-
-// SetRetGeral's 20 arguments, by position.
-struct RowWrite {
-  std::string operation, number, branch, service, product, dishType, dish, dishBranch, type,
-      program;
-  TDateTime day;
-  double forecast = 0, extra = 0, returned = 0, unitValue = 0, withdrawn = 0;
-  std::string storeRoom, place, lot, subLot;
-};
-
-RowWrite ReadWrite(const Args& a) {
-  RowWrite w;
-  w.operation = a.Code(0, "operation");
-  w.number = a.Code(1, "row number");
-  w.branch = a.Code(2, "planning branch");
-  w.service = a.Code(3, "service");
-  w.day = a.Day(4, "planning day");
-  w.product = a.Code(5, "product");
-  w.dishType = a.Code(6, "dish type");
-  w.dish = a.Code(7, "dish");
-  w.dishBranch = a.Code(8, "dish branch");
-  w.type = a.Code(9, "withdrawal type");
-  w.forecast = RoundDec(a.Number(10, "forecast"), 5);
-  w.extra = RoundDec(a.Number(11, "extra"), 5);
-  w.returned = RoundDec(a.Number(12, "returned"), 5);
-  w.unitValue = RoundDec(a.Number(13, "unit value"), 5);
-  w.withdrawn = RoundDec(a.Number(14, "withdrawn"), 5);
-  w.program = a.Code(15, "program");
-  w.storeRoom = a.Code(16, "store-room");
-  w.place = a.Code(17, "stock place");
-  w.lot = a.Code(18, "lot");
-  w.subLot = a.Code(19, "sub-lot");
-  return w;
-}
 
 SqlParams KeyOf(const RowWrite& w) {
   return {{"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"NRRETGERAL", w.number}};
@@ -66,7 +30,7 @@ SqlParams ValuesOf(const RowWrite& w) {
   return p;
 }
 
-int64_t UpdateRow(Database& db, std::string_view table, const RowWrite& w, bool withDish) {
+void UpdateRow(Database& db, std::string_view table, const RowWrite& w, bool withDish) {
   std::string sql = "UPDATE " + std::string(table) +
                     " SET CDTIPORETI = :CDTIPORETI, QTPREVISRETI = :QTPREVISRETI,"
                     " QTEXTRARETI = :QTEXTRARETI, QTDEVOLVRETI = :QTDEVOLVRETI,"
@@ -84,35 +48,71 @@ int64_t UpdateRow(Database& db, std::string_view table, const RowWrite& w, bool 
                    {"CDFILAUXPRAT", w.dishBranch}});
   }
   sql += " WHERE CDFILIAL = :CDFILIAL AND DTRETIRADA = :DTRETIRADA AND NRRETGERAL = :NRRETGERAL";
-  return db.ExecuteCount(sql, params);
+  db.Execute(sql, params);
 }
 
-// The list a new apportionment row joins, with the planning number it takes: that of the
-// detail row it is made from, or else that of the product's detail rows.
+// The product of the row that number names in a table; empty when it names none there.
+std::string ProductOf(Database& db, std::string_view table, const RowWrite& w) {
+  const DataPacket found = db.Query("SELECT CDPRODUTO FROM " + std::string(table) +
+                                        " WHERE CDFILIAL = :CDFILIAL AND DTRETIRADA = :DTRETIRADA"
+                                        " AND NRRETGERAL = :NRRETGERAL",
+                                    KeyOf(w));
+  return found.RowCount() > 0 ? TextAt(found, 0, "CDPRODUTO") : std::string();
+}
+
+void RequireSameProduct(const std::string& named, const RowWrite& w) {
+  if (!named.empty() && named != w.product)
+    throw EServerError("Linha de retirada " + w.number + " é do produto " + named +
+                       ", não do produto " + w.product + ".");
+}
+
+void RequireUnused(Database& db, const RowWrite& w) {
+  for (const std::string_view table : {kDetailTable, kApportionmentTable, kGeneratedTable})
+    if (!ProductOf(db, table, w).empty())
+      throw EServerError("Número de retirada " + w.number + " já utilizado.");
+}
+
+// The list a new apportionment row joins, with the planning number it takes.
 struct Owner {
   std::string list, consumption, planning;
 };
 
-Owner OwnerOf(Database& db, const RowWrite& w) {
-  const SqlParams key = KeyOf(w);
-  DataPacket found = db.Query(
+// A detail row handed to the apportionment screen stays in its own list.
+Owner OwnerOfDetail(Database& db, const RowWrite& w) {
+  const DataPacket found = db.Query(
       "SELECT IDLISTA, IDCONSPLAN, NRCONSPLAN FROM TMPRETGERAL WHERE CDFILIAL = :CDFILIAL"
       " AND DTRETIRADA = :DTRETIRADA AND NRRETGERAL = :NRRETGERAL",
-      key);
-  if (found.RowCount() == 0)
-    found = db.Query(
-        "SELECT IDLISTA, IDCONSPLAN, NRCONSPLAN FROM TMPRETGERAL WHERE CDFILIAL = :CDFILIAL"
-        " AND DTRETIRADA = :DTRETIRADA AND CDPRODUTO = :CDPRODUTO ORDER BY NRRETGERAL",
-        {{"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}});
-  if (found.RowCount() == 0)
-    throw EServerError("Produto " + w.product + " não faz parte da retirada do dia.");
+      KeyOf(w));
   return {TextAt(found, 0, "IDLISTA"), TextAt(found, 0, "IDCONSPLAN"),
           TextAt(found, 0, "NRCONSPLAN")};
 }
 
-void InsertApportionment(Database& db, const RowWrite& w) {
-  if (w.number.empty()) throw EServerError("Número da retirada não informado.");
-  const Owner owner = OwnerOf(db, w);
+// A row write names no list, so a new row joins the launch that is open on its branch and
+// day: the one that holds the product, and of several the one opened last. A product the
+// planning lacks (a line the user added) joins the launch opened last.
+Owner CallerOwner(Database& db, const RowWrite& w) {
+  if (db.Query("SELECT CDPRODUTO FROM PRODUTO WHERE CDPRODUTO = :CDPRODUTO",
+               {{"CDPRODUTO", w.product}})
+          .RowCount() == 0)
+    throw EServerError("Produto " + w.product + " não cadastrado.");
+  const DataPacket found = db.Query(
+      "SELECT L.IDLISTA, L.IDCONSPLAN,"
+      " COALESCE((SELECT MIN(D.NRCONSPLAN) FROM TMPRETGERAL D"
+      "   WHERE D.IDLISTA = L.IDLISTA AND D.CDPRODUTO = :CDPRODUTO), '') AS NRCONSPLAN,"
+      " CASE WHEN EXISTS (SELECT 1 FROM TMPRETGERAL D"
+      "   WHERE D.IDLISTA = L.IDLISTA AND D.CDPRODUTO = :CDPRODUTO)"
+      "  OR EXISTS (SELECT 1 FROM TMPRATGERAL A"
+      "   WHERE A.IDLISTA = L.IDLISTA AND A.CDPRODUTO = :CDPRODUTO) THEN 1 ELSE 0 END AS HOLDS"
+      " FROM LISTARETI L WHERE L.CDFILIAL = :CDFILIAL AND L.DTRETIRADA = :DTRETIRADA"
+      " ORDER BY HOLDS DESC, L.IDLISTA DESC",
+      {{"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}});
+  if (found.RowCount() == 0)
+    throw EServerError("Nenhuma retirada aberta para a filial " + w.branch + " neste dia.");
+  return {TextAt(found, 0, "IDLISTA"), TextAt(found, 0, "IDCONSPLAN"),
+          TextAt(found, 0, "NRCONSPLAN")};
+}
+
+void InsertApportionment(Database& db, const RowWrite& w, const Owner& owner) {
   Columns row = {{"IDLISTA", owner.list},   {"IDCONSPLAN", owner.consumption},
                  {"CDPRODUTO", w.product},  {"CDFILICPLA", w.branch},
                  {"DTCONSPLAN", w.day},     {"NRCONSPLAN", owner.planning},
@@ -121,14 +121,6 @@ void InsertApportionment(Database& db, const RowWrite& w) {
                  {"IDRATEIO", "S"}};
   for (const auto& [name, value] : ValuesOf(w)) row.emplace_back(name, value);
   InsertRow(db, kApportionmentTable, row);
-}
-
-bool ApportionmentExists(Database& db, const RowWrite& w) {
-  return db.Query(
-               "SELECT NRRETGERAL FROM TMPRATGERAL WHERE CDFILIAL = :CDFILIAL"
-               " AND DTRETIRADA = :DTRETIRADA AND NRRETGERAL = :NRRETGERAL",
-               KeyOf(w))
-             .RowCount() > 0;
 }
 
 void RemoveProduct(Database& db, const RowWrite& w) {
@@ -148,38 +140,52 @@ void RemoveProduct(Database& db, const RowWrite& w) {
 // row of that number, so a branch without a proposed apportionment keeps what the user
 // confirmed, and no distribution changes the line it came from.
 void Change(Database& db, const RowWrite& w) {
+  const std::string detail = ProductOf(db, kDetailTable, w);
   if (w.program == kWithdrawalProgram) {
-    if (UpdateRow(db, kDetailTable, w, false) == 0)
-      throw EServerError("Linha de retirada " + w.number + " não encontrada.");
+    if (detail.empty()) throw EServerError("Linha de retirada " + w.number + " não encontrada.");
+    RequireSameProduct(detail, w);
+    UpdateRow(db, kDetailTable, w, false);
     return;
   }
-  if (UpdateRow(db, kApportionmentTable, w, true) == 0) InsertApportionment(db, w);
+  const std::string apportioned = ProductOf(db, kApportionmentTable, w);
+  if (!apportioned.empty()) {
+    RequireSameProduct(apportioned, w);
+    UpdateRow(db, kApportionmentTable, w, true);
+  } else if (!detail.empty()) {
+    RequireSameProduct(detail, w);
+    InsertApportionment(db, w, OwnerOfDetail(db, w));
+  } else {
+    RequireUnused(db, w);
+    InsertApportionment(db, w, CallerOwner(db, w));
+  }
+}
+
+// A row the apportionment screen removes may never have reached the server (its insert
+// failed); there is then nothing to remove.
+void Remove(Database& db, const RowWrite& w) {
+  RequireSameProduct(ProductOf(db, kDetailTable, w), w);
+  RequireSameProduct(ProductOf(db, kApportionmentTable, w), w);
+  db.Execute(
+      "DELETE FROM TMPRATGERAL WHERE CDFILIAL = :CDFILIAL"
+      " AND DTRETIRADA = :DTRETIRADA AND NRRETGERAL = :NRRETGERAL",
+      KeyOf(w));
 }
 
 void Write(Database& db, const RowWrite& w) {
   if (w.operation == "INS") {
-    if (ApportionmentExists(db, w))
-      throw EServerError("Número de retirada " + w.number + " já utilizado.");
-    InsertApportionment(db, w);
+    RequireUnused(db, w);
+    InsertApportionment(db, w, CallerOwner(db, w));
   } else if (w.operation == "UPD") {
     Change(db, w);
-  } else if (w.operation == "DEL" && w.number.empty()) {
+  } else if (w.number.empty()) {
     RemoveProduct(db, w);  // the withdrawal screen deletes a whole grid line
-  } else if (w.operation == "DEL") {
-    db.Execute(
-        "DELETE FROM TMPRATGERAL WHERE CDFILIAL = :CDFILIAL"
-        " AND DTRETIRADA = :DTRETIRADA AND NRRETGERAL = :NRRETGERAL",
-        KeyOf(w));
   } else {
-    throw EServerError("Operação " + w.operation + " inválida: use INS, UPD ou DEL.");
+    Remove(db, w);
   }
 }
 
 Variant SetRetGeral(Database& db, Args& args) {
-  const RowWrite w = ReadWrite(args);
-  if (w.program != kWithdrawalProgram && w.program != kApportionmentProgram)
-    throw EServerError("Programa " + w.program + " desconhecido.");
-  if (w.branch.empty()) throw EServerError("Filial do planejamento não informada.");
+  const RowWrite w = ReadRowWrite(args);
   Transaction transaction(db);
   Write(db, w);
   transaction.Commit();

@@ -12,8 +12,12 @@ namespace {
 
 constexpr size_t kKeyWidth = 10;
 
+constexpr long long kHighestNumber = 9999999999;
+
+// Only 10-digit numbers are stored; anything else counts as none.
 long long NumberOf(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  if (text.size() != kKeyWidth || text.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
   return std::stoll(text);
 }
 
@@ -86,6 +90,8 @@ void RequireBranch(Database& db, const std::string& branch) {
 }
 
 std::string RowNumber(long long value) {
+  if (value > kHighestNumber)
+    throw EServerError("Numeração de retirada esgotada: o número passaria de 10 dígitos.");
   char text[32];
   std::snprintf(text, sizeof text, "%010lld", value);
   return text;
@@ -121,6 +127,11 @@ void RequireList(Database& db, const std::string& list, const std::string& branc
   if (TextAt(found, 0, "CDFILIAL") != branch ||
       DateOf(FieldAt(found, 0, "DTRETIRADA").ToDateTime()) != day)
     throw EServerError("Lista de retirada " + list + " pertence a outra filial ou a outro dia.");
+}
+
+long long NextRowNumber(Database& db, const std::string& branch, TDateTime day) {
+  const std::string highest = HighestRowNumber(db, branch, day);
+  return highest.empty() ? 1 : NumberOf(highest) + 1;
 }
 
 std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime day) {

@@ -13,6 +13,7 @@ namespace rg::app {
 // Temporary detail rows and temporary apportionment rows share one set of columns.
 inline constexpr std::string_view kDetailTable = "TMPRETGERAL";
 inline constexpr std::string_view kApportionmentTable = "TMPRATGERAL";
+inline constexpr std::string_view kGeneratedTable = "RETGERAL";
 
 // Raises EServerError unless the branch is registered.
 void RequireBranch(Database& db, const std::string& branch);
@@ -33,6 +34,8 @@ void RequireList(Database& db, const std::string& list, const std::string& branc
 // Row numbers are 10-digit texts per branch and day, shared by the temporary and the
 // generated rows so that one number never means two rows.
 std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime day);
+// The number after the highest in use for the day; RowNumber refuses one past 10 digits.
+long long NextRowNumber(Database& db, const std::string& branch, TDateTime day);
 std::string RowNumber(long long value);
 
 DataPacket DetailRows(Database& db, const std::string& list);

@@ -110,6 +110,60 @@ TEST_P(RowsTest, DeletingAGridLineRemovesItsProductFromTheDay) {
   }
 }
 
+// Every temporary row of the day, to show that a refused write stored nothing.
+DataPacket Stored(Database& db) {
+  return db.Query(
+      "SELECT 'D' AS T, NRRETGERAL, CDPRODUTO, CDSERVCPLA, QTRETIRADA, NRLOTEESTQ FROM TMPRETGERAL"
+      " UNION ALL SELECT 'A', NRRETGERAL, CDPRODUTO, CDSERVCPLA, QTRETIRADA, NRLOTEESTQ"
+      " FROM TMPRATGERAL ORDER BY 1, 2");
+}
+
+TEST_P(RowsTest, WritesNoScreenCanSendAreRefusedAndStoreNothing) {
+  OpenDemoDay();
+  const auto with = [&](std::vector<Variant> args, size_t at, Variant value) {
+    args[at] = std::move(value);
+    return args;
+  };
+  const auto rice = Write("UPD", "0000000001", "00001", "10", 8, "DIH08000");
+  const auto added = Write("INS", "0000000024", "00002", "10", 1);
+  const struct {
+    std::vector<Variant> write;
+    const char* fault;
+  } cases[] = {
+      {with(rice, 14, -1.0), "QTRETIRADA inválido: deve ser um número não negativo"},
+      {with(rice, 12, -0.5), "QTDEVOLVRETI inválido"},
+      {with(rice, 14, "8"), "QTRETIRADA inválido: deve ser um número"},
+      {with(rice, 4, "2026-12-18"), "DTCONSPLAN inválido: deve ser uma data"},
+      {with(rice, 1, "1"), "Número da retirada \"1\" inválido: deve ter 10 dígitos"},
+      {with(added, 1, "99999999999999999999"), "deve ter 10 dígitos"},
+      {with(added, 1, "00000000AB"), "deve ter 10 dígitos"},
+      {with(added, 3, "000021"), "CDSERVCPLA com mais de 5 caracteres"},
+      {with(added, 18, std::string(21, 'L')), "NRLOTEESTQ com mais de 20 caracteres"},
+      {with(rice, 5, "11"), "Linha de retirada 0000000001 é do produto 10, não do produto 11"},
+      {Write("DEL", "0000000001", "", "11", 0), "é do produto 10, não do produto 11"},
+      {with(added, 1, "0000000001"), "Número de retirada 0000000001 já utilizado"},
+      {Write("UPD", "0000000024", "00001", "10", 1, "DIH08000"), "não encontrada"},
+  };
+  const DataPacket before = Stored(Db());
+  for (const auto& c : cases) {
+    const std::string fault = FaultOf("SetRetGeral", c.write);
+    EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+  }
+  EXPECT_EQ(Stored(Db()), before);
+  EXPECT_EQ(Highest(), "0000000023");
+}
+
+// A launch left open from before must not take the rows of the one working now.
+TEST_P(RowsTest, ANewRowJoinsTheLaunchOpenedLast) {
+  OpenDemoDay();
+  const std::string earlier = list;
+  OpenDemoDay();
+  ASSERT_NE(list, earlier);
+  Result("SetRetGeral", Write("INS", "0000000047", "00002", "10", 1.5));
+  const DataPacket rows = Apportionment();
+  EXPECT_EQ(Field(rows, RowWhere(rows, "NRRETGERAL", "0000000047"), "CDPRODUTO"), Variant("10"));
+}
+
 TEST_P(RowsTest, UnknownOperationsAndProgramsAreFaults) {
   OpenDemoDay();
   EXPECT_NE(FaultOf("SetRetGeral", Write("ALT", "0000000001", "00001", "10", 1)).find("ALT"),

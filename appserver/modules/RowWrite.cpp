@@ -1,0 +1,113 @@
+#include "appserver/modules/RowWrite.h"
+
+#include <cmath>
+
+#include "host/HostLibrary.h"
+#include "layouts/Layout.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+namespace rg::app {
+namespace {
+
+// Every row of either screen has the fields of this layout.
+const Layout& RowLayout() {
+  static const Layout* layout = FindLayout("cdsRateioGeral");
+  return *layout;
+}
+
+size_t Characters(const std::string& text) {
+  size_t count = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+[[noreturn]] void Refuse(const std::string& text) {
+  throw EServerError(text);
+}
+
+std::string Text(const Args& a, size_t index, std::string_view field) {
+  const Variant& value = a.At(index);
+  if (value.IsNull()) return "";
+  if (!value.IsString()) Refuse("Valor de " + std::string(field) + " inválido: deve ser um texto.");
+  return Trim(value.ToString());
+}
+
+std::string Code(const Args& a, size_t index, std::string_view field) {
+  std::string value = Text(a, index, field);
+  CheckCode(field, value);
+  return value;
+}
+
+double Quantity(const Args& a, size_t index, std::string_view field) {
+  const Variant& value = a.At(index);
+  if (value.IsNull()) return 0.0;
+  if (!value.IsNumeric())
+    Refuse("Valor de " + std::string(field) + " inválido: deve ser um número.");
+  const double number = RoundDec(value.ToDouble(), 5);
+  CheckQuantity(field, number);
+  return number;
+}
+
+TDateTime Day(const Args& a, size_t index, std::string_view field) {
+  const Variant& value = a.At(index);
+  if (value.Type() != VarType::DateTime && !value.IsNumeric())
+    Refuse("Valor de " + std::string(field) + " inválido: deve ser uma data.");
+  return DateOf(value.ToDateTime());
+}
+
+}  // namespace
+
+bool IsRowNumber(const std::string& text) {
+  return text.size() == 10 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void CheckCode(std::string_view field, const std::string& value) {
+  for (const FieldSpec& spec : RowLayout().fields)
+    if (spec.name == field && spec.size > 0 && Characters(value) > static_cast<size_t>(spec.size))
+      Refuse("Valor de " + std::string(field) + " com mais de " + std::to_string(spec.size) +
+             " caracteres.");
+}
+
+void CheckQuantity(std::string_view field, double value) {
+  if (!std::isfinite(value) || value < 0)
+    Refuse("Valor de " + std::string(field) + " inválido: deve ser um número não negativo.");
+}
+
+RowWrite ReadRowWrite(const Args& a) {
+  RowWrite w;
+  w.operation = Text(a, 0, "operação");
+  if (w.operation != "INS" && w.operation != "UPD" && w.operation != "DEL")
+    Refuse("Operação " + w.operation + " inválida: use INS, UPD ou DEL.");
+  w.program = Text(a, 15, "programa");
+  if (w.program != kWithdrawalProgram && w.program != kApportionmentProgram)
+    Refuse("Programa " + w.program + " desconhecido.");
+  w.number = Text(a, 1, "NRRETGERAL");
+  // Only the withdrawal screen's deletion of a whole grid line names no row.
+  const bool wholeLine = w.operation == "DEL" && w.program == kWithdrawalProgram;
+  if (!(wholeLine && w.number.empty()) && !IsRowNumber(w.number))
+    Refuse("Número da retirada \"" + w.number + "\" inválido: deve ter 10 dígitos.");
+  w.branch = Code(a, 2, "CDFILICPLA");
+  if (w.branch.empty()) Refuse("Filial do planejamento não informada.");
+  w.service = Code(a, 3, "CDSERVCPLA");
+  w.day = Day(a, 4, "DTCONSPLAN");
+  w.product = Code(a, 5, "CDPRODUTO");
+  if (w.product.empty()) Refuse("Produto não informado.");
+  w.dishType = Code(a, 6, "CDTIPOPRAT");
+  w.dish = Code(a, 7, "CDPRATO");
+  w.dishBranch = Code(a, 8, "CDFILAUXPRAT");
+  w.type = Code(a, 9, "CDTIPORETI");
+  w.forecast = Quantity(a, 10, "QTPREVISRETI");
+  w.extra = Quantity(a, 11, "QTEXTRARETI");
+  w.returned = Quantity(a, 12, "QTDEVOLVRETI");
+  w.unitValue = Quantity(a, 13, "VRUNILANCTO");
+  w.withdrawn = Quantity(a, 14, "QTRETIRADA");
+  w.storeRoom = Code(a, 16, "CDALMOXARIFE");
+  w.place = Code(a, 17, "CDLOCALESTOQ");
+  w.lot = Code(a, 18, "NRLOTEESTQ");
+  w.subLot = Code(a, 19, "NRSUBLOTE");
+  return w;
+}
+
+}  // namespace rg::app
