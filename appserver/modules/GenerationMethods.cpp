@@ -5,11 +5,13 @@
 
 #include "appserver/modules/Methods.h"
 #include "appserver/modules/Packets.h"
+#include "appserver/modules/RowWrite.h"
 #include "appserver/modules/StockStore.h"
 #include "appserver/modules/WithdrawalStore.h"
 #include "appserver/storage/Rows.h"
 #include "host/HostLibrary.h"
 #include "platform/Errors.h"
+#include "platform/Format.h"
 #include "platform/Text.h"
 
 namespace rg::app {
@@ -61,7 +63,9 @@ Variant Stored(const DataPacket& rows, size_t i, const char* field) {
   if (name.starts_with("QT") || name.starts_with("VR"))
     return RoundDec(NumberAt(rows, i, field), 5);
   if (name.starts_with("DT")) return value;
-  return Trim(value.IsNull() ? std::string() : value.ToString());
+  std::string text = Trim(value.IsNull() ? std::string() : value.ToString());
+  CheckCode(name, text);
+  return text;
 }
 
 void Generate(Database& db, Generation& g, const DataPacket& rows, size_t i) {
@@ -94,6 +98,43 @@ DataPacket NotMoved(Database& db, const Generation& g) {
   return answer;
 }
 
+// The screen shows this text for "SERV_RET" when its own check finds the day withdrawn; a
+// generation refused here, after that check, reads the same.
+constexpr const char* kServicesWithdrawn =
+    "Operação bloqueada! Serviço(s) possui(em) retirada para dia %s : %s";
+
+// Generations of one branch take turns: the branch's row stays locked until the
+// generation ends, so another one, in this process or another, waits for it and then sees
+// the rows it stored and the stock it took.
+void TakeTurn(Database& db, const std::string& branch) {
+  const SqlParams key = {{"CDFILIAL", branch}};
+  db.Execute(
+      "INSERT INTO CTRLGERACAO (CDFILIAL, NRGERACOES) VALUES (:CDFILIAL, 0)"
+      " ON CONFLICT (CDFILIAL) DO NOTHING",
+      key);
+  db.Execute("UPDATE CTRLGERACAO SET NRGERACOES = NRGERACOES + 1 WHERE CDFILIAL = :CDFILIAL", key);
+}
+
+// A service is generated once a day: a second request (another screen, or a retry after
+// a time-out) finds the rows of the first and is refused.
+void RefuseServicesWithdrawn(Database& db, const Generation& g, const DataPacket& rows) {
+  std::set<std::string> services;
+  for (size_t i = 0; i < rows.RowCount(); ++i)
+    if (RoundDec(NumberAt(rows, i, "QTRETIRADA"), 5) > 0)
+      services.insert(Trim(TextAt(rows, i, "CDSERVCPLA")));
+  const DataPacket withdrawn = db.Query(
+      "SELECT DISTINCT G.CDSERVCPLA, COALESCE(S.NMSERVICO, '') AS NMSERVICO FROM RETGERAL G"
+      " LEFT JOIN SERVFILI S ON S.CDFILIAL = G.CDFILIAL AND S.CDSERVFILI = G.CDSERVCPLA"
+      " WHERE G.CDFILIAL = :CDFILIAL AND G.DTRETIRADA = :DIA ORDER BY G.CDSERVCPLA",
+      {{"CDFILIAL", g.branch}, {"DIA", g.day}});
+  std::string list;
+  for (size_t i = 0; i < withdrawn.RowCount(); ++i)
+    if (services.count(TextAt(withdrawn, i, "CDSERVCPLA")))
+      list += "\r" + TextAt(withdrawn, i, "CDSERVCPLA") + " " + TextAt(withdrawn, i, "NMSERVICO");
+  if (!list.empty())
+    throw EServerError(Format(kServicesWithdrawn, {DateToStr(g.day, FormatSettings{}), list}));
+}
+
 // The rows come from the screen (its detail or apportionment rows as they stand), so they
 // are checked field by field before anything is written.
 Variant Insert(Database& db, Args& args, const char* origin) {
@@ -110,6 +151,8 @@ Variant Insert(Database& db, Args& args, const char* origin) {
   RequireList(db, args.Code(3, "list key"), g.branch, g.day);
   g.allowNegative = NegativeStockAllowed(db, g.branch);
   Transaction transaction(db);
+  TakeTurn(db, g.branch);
+  RefuseServicesWithdrawn(db, g, rows);
   g.nextNumber = NextRowNumber(db, g.branch, g.day);
   for (size_t i = 0; i < rows.RowCount(); ++i) Generate(db, g, rows, i);
   transaction.Commit();

@@ -25,7 +25,6 @@ void AddPlace(std::string& sql, SqlParams& params, const StockPlace& where, cons
 
 void TakeFrom(Database& db, const Movement& m, const DataPacket& positions, size_t row,
               double quantity) {
-  const double left = NumberAt(positions, row, "QTESTOQUE") - quantity;
   const SqlParams key = {{"CDFILIAL", m.branch},
                          {"CDPRODUTO", m.product},
                          {"CDALMOXARIFE", TextAt(positions, row, "CDALMOXARIFE")},
@@ -33,9 +32,10 @@ void TakeFrom(Database& db, const Movement& m, const DataPacket& positions, size
                          {"NRLOTEESTQ", TextAt(positions, row, "NRLOTEESTQ")},
                          {"NRSUBLOTE", TextAt(positions, row, "NRSUBLOTE")}};
   SqlParams update = key;
-  update["QTESTOQUE"] = RoundDec(left, 5);
+  update["QTMOVI"] = RoundDec(quantity, 5);
+  // The balance is taken in the database, never written back from what was read.
   db.Execute(
-      "UPDATE POSESTOQ SET QTESTOQUE = :QTESTOQUE WHERE CDFILIAL = :CDFILIAL"
+      "UPDATE POSESTOQ SET QTESTOQUE = QTESTOQUE - :QTMOVI WHERE CDFILIAL = :CDFILIAL"
       " AND CDPRODUTO = :CDPRODUTO AND CDALMOXARIFE = :CDALMOXARIFE"
       " AND CDLOCALESTOQ = :CDLOCALESTOQ AND NRLOTEESTQ = :NRLOTEESTQ AND NRSUBLOTE = :NRSUBLOTE",
       update);

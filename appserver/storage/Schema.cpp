@@ -112,7 +112,15 @@ CREATE TABLE IF NOT EXISTS MOVESTOQ (
   CDPRODUTO VARCHAR(10) NOT NULL, CDALMOXARIFE VARCHAR(6) NOT NULL,
   CDLOCALESTOQ VARCHAR(6) NOT NULL, NRLOTEESTQ VARCHAR(20) NOT NULL, NRSUBLOTE VARCHAR(4) NOT NULL,
   QTMOVI DOUBLE PRECISION NOT NULL, VRCUSTPROD DOUBLE PRECISION NOT NULL,
-  CDOPERADOR VARCHAR(10) NOT NULL)
+  CDOPERADOR VARCHAR(10) NOT NULL);
+)sql";
+
+// One row per branch that has generated a withdrawal; generating locks it, so that
+// generations of one branch take turns across server processes.
+constexpr const char* kGenerationTurns = R"sql(
+CREATE TABLE IF NOT EXISTS CTRLGERACAO (
+  CDFILIAL VARCHAR(4) NOT NULL PRIMARY KEY,
+  NRGERACOES INTEGER NOT NULL);
 )sql";
 
 std::string RowTable(const char* name, const char* keyColumns, const char* flagColumn) {
@@ -133,7 +141,7 @@ std::string SchemaScript() {
       "NOT NULL,";
   return kCatalogue + RowTable("TMPRETGERAL", kLaunchKeys, "IDRATEIO") +
          RowTable("TMPRATGERAL", kLaunchKeys, "IDRATEIO") +
-         RowTable("RETGERAL", kGeneratedKeys, "IDMOVIESTQ") + kMovements;
+         RowTable("RETGERAL", kGeneratedKeys, "IDMOVIESTQ") + kMovements + kGenerationTurns;
 }
 
 }  // namespace

@@ -1,9 +1,19 @@
 // The automatic generation: services already withdrawn, permanent rows, stock moved in
 // one transaction, and the clean-up of a launch.
+#include "platform/Format.h"
 #include "tests/unit/appserver/ServerFixture.h"
+#include "withdrawal/RetGeralTexts.h"
 
 namespace rg::app {
 namespace {
+
+// The withdrawal screen's catalogue text of a key.
+std::string ScreenText(const std::string& key) {
+  for (const std::string& line : retgeral::CatalogueLines())
+    if (line.rfind(key + "|", 0) == 0) return line.substr(key.size() + 1);
+  ADD_FAILURE() << "no catalogue key " << key;
+  return "";
+}
 
 class GenerationTest : public ServerTest {
  protected:
@@ -34,6 +44,15 @@ TEST_P(GenerationTest, GeneratingMovesTheStockAndBlocksASecondGeneration) {
   ASSERT_TRUE(HasLayout(reply.result, "cdsServIrreg"));
   ASSERT_EQ(reply.result.AsPacket().RowCount(), 1u);
   EXPECT_EQ(Field(reply.result.AsPacket(), 0, "CDSERVFILI"), Variant("00001 - ALMOÇO"));
+
+  // A retry after a time-out, or another screen that checked before this one generated,
+  // reaches the generation itself: refused with the screen's own text, stock taken once.
+  const RemoteReply again = Generate("Ins_Reti", day[0]);
+  ASSERT_TRUE(again.result.IsFault());
+  EXPECT_EQ(again.result.FaultText(),
+            Format(ScreenText("SERV_RET"),
+                   {"18/12/2026", "\r00001 ALMOÇO\r00002 JANTAR\r00003 DESJEJUM"}));
+  EXPECT_DOUBLE_EQ(Stock("0001", "10"), 250 - 12.5);
 
   const VariantArray blocked = Check(true).AsArray();
   EXPECT_EQ(blocked[1], Variant("SERV_RET"));
