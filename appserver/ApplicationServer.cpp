@@ -21,15 +21,25 @@ MethodBodies AllBodies() {
   return bodies;
 }
 
-RpcMethod Bind(Database& db, const srv::RemoteMethod& m, MethodBody body) {
+// A method's own faults reach the caller as they are; the database's and any other
+// failure are logged and reach the caller as a text with the log's id.
+RpcMethod Bind(Database& db, FaultLog& faults, const srv::RemoteMethod& m, MethodBody body) {
   const std::string name(m.name);
   const size_t arity = static_cast<size_t>(m.arity);
-  return [&db, name, arity, body = std::move(body)](std::vector<Variant>& values) {
+  return [&db, &faults, name, arity, body = std::move(body)](std::vector<Variant>& values) {
     if (values.size() != arity)
       throw EServerError(name + " takes " + std::to_string(arity) + " arguments, not " +
                          std::to_string(values.size()));
     Args args(name, values);
-    return body(db, args);
+    try {
+      return body(db, args);
+    } catch (const EDatabaseError& e) {
+      throw EServerError(faults.Record(name, e));
+    } catch (const Exception&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw EServerError(faults.Record(name, e));
+    }
   };
 }
 
@@ -37,13 +47,15 @@ RpcMethod Bind(Database& db, const srv::RemoteMethod& m, MethodBody body) {
 
 // The dispatch table is the list of remote methods: a body for a name outside it is a
 // slip of this program, caught at start-up rather than on a call.
-ApplicationServer::ApplicationServer(Database& database) : database_(database) {
+ApplicationServer::ApplicationServer(Database& database, std::ostream& log)
+    : database_(database), faults_(log) {
   EnsureSchema(database_);
   MethodBodies bodies = AllBodies();
   for (const srv::RemoteMethod& m : srv::kRemoteMethods) {
     auto body = bodies.find(std::string(m.name));
     if (body == bodies.end()) continue;
-    registry_.Add(std::string(m.module), body->first, Bind(database_, m, std::move(body->second)));
+    registry_.Add(std::string(m.module), body->first,
+                  Bind(database_, faults_, m, std::move(body->second)));
     bodies.erase(body);
   }
   if (!bodies.empty())

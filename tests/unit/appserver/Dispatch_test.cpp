@@ -26,5 +26,22 @@ TEST_P(DispatchTest, UnlistedMethodsAndWrongArgumentCountsAreFaults) {
   EXPECT_TRUE(Call("DropEverything", {}).result.IsFault());
 }
 
+// The database's own text and the statement stay in the server's log; the caller reads
+// where to find them.
+TEST_P(DispatchTest, DatabaseFailuresAreLoggedUnderAnIdTheCallerReads) {
+  OpenDemoDay();
+  Db().ExecuteScript("DROP TABLE TIPORETI");
+  const std::string fault =
+      FaultOf("GetRetGeral", {"0001", consumption, list, DemoDay(), "", false});
+  const std::string prefix = "Falha no servidor de aplicação (ocorrência ";
+  ASSERT_EQ(fault.rfind(prefix, 0), 0u) << fault;
+  const std::string id = fault.substr(prefix.size(), fault.find(')') - prefix.size());
+  for (const char* hidden : {"TIPORETI", "SELECT", "table", "relation"})
+    EXPECT_EQ(fault.find(hidden), std::string::npos) << fault;
+  const std::string logged = log.str();
+  EXPECT_NE(logged.find("fault " + id + " in GetRetGeral: "), std::string::npos) << logged;
+  EXPECT_NE(logged.find("TIPORETI"), std::string::npos) << logged;
+}
+
 }  // namespace
 }  // namespace rg::app

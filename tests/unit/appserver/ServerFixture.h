@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ class ServerTest : public testing::TestWithParam<std::string> {
       schema_ = "server_" + unique;
       db_->ExecuteScript("CREATE SCHEMA " + schema_ + "; SET search_path TO " + schema_);
     }
-    server_ = std::make_unique<ApplicationServer>(*db_);
+    server_ = std::make_unique<ApplicationServer>(*db_, log);
     SeedDemo(*db_);
   }
 
@@ -91,6 +92,7 @@ class ServerTest : public testing::TestWithParam<std::string> {
   Database& Db() { return *db_; }
 
   std::string list, consumption;
+  std::ostringstream log;  // the server's log of failures
 
  private:
   std::filesystem::path dir_;
