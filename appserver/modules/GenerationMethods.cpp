@@ -103,18 +103,6 @@ DataPacket NotMoved(Database& db, const Generation& g) {
 constexpr const char* kServicesWithdrawn =
     "Operação bloqueada! Serviço(s) possui(em) retirada para dia %s : %s";
 
-// Generations of one branch take turns: the branch's row stays locked until the
-// generation ends, so another one, in this process or another, waits for it and then sees
-// the rows it stored and the stock it took.
-void TakeTurn(Database& db, const std::string& branch) {
-  const SqlParams key = {{"CDFILIAL", branch}};
-  db.Execute(
-      "INSERT INTO CTRLGERACAO (CDFILIAL, NRGERACOES) VALUES (:CDFILIAL, 0)"
-      " ON CONFLICT (CDFILIAL) DO NOTHING",
-      key);
-  db.Execute("UPDATE CTRLGERACAO SET NRGERACOES = NRGERACOES + 1 WHERE CDFILIAL = :CDFILIAL", key);
-}
-
 // A service is generated once a day: a second request (another screen, or a retry after
 // a time-out) finds the rows of the first and is refused.
 void RefuseServicesWithdrawn(Database& db, const Generation& g, const DataPacket& rows) {
@@ -151,7 +139,7 @@ Variant Insert(Database& db, Args& args, const char* origin) {
   RequireList(db, args.Code(3, "list key"), g.branch, g.day);
   g.allowNegative = NegativeStockAllowed(db, g.branch);
   Transaction transaction(db);
-  TakeTurn(db, g.branch);
+  TakeBranchTurn(db, g.branch);
   RefuseServicesWithdrawn(db, g, rows);
   g.nextNumber = NextRowNumber(db, g.branch, g.day);
   for (size_t i = 0; i < rows.RowCount(); ++i) Generate(db, g, rows, i);

@@ -153,6 +153,7 @@ Variant MontaPrevReti(Database& db, Args& args) {
   a.params = PlanningParameters(db, a.branch);
   const std::string status = StatusKey(db, a.params, Planning(db, a.branch, a.day));
   Transaction transaction(db);
+  TakeBranchTurn(db, a.branch);
   OpenList(db, a.branch, a.day, args.Code(3, "operator"), a.keys);
   if (!IsBlockingKey(status) && !HasRows(db, a.keys.list)) Assemble(db, a);
   transaction.Commit();

@@ -25,10 +25,12 @@ long long NumberOf(const std::string& text) {
 // never given again; one a caller chose itself is skipped.
 std::string NextListKey(Database& db) {
   const SqlParams counter = {{"NMCHAVE", "LISTARETI"}};
+  // Two servers may open the first list at once: neither may fail on the other's row.
+  db.Execute(
+      "INSERT INTO CHAVE (NMCHAVE, NRULTIMO) VALUES (:NMCHAVE, 0) ON CONFLICT (NMCHAVE) DO NOTHING",
+      counter);
   for (;;) {
-    if (db.ExecuteCount("UPDATE CHAVE SET NRULTIMO = NRULTIMO + 1 WHERE NMCHAVE = :NMCHAVE",
-                        counter) == 0)
-      InsertRow(db, "CHAVE", {{"NMCHAVE", "LISTARETI"}, {"NRULTIMO", 1}});
+    db.Execute("UPDATE CHAVE SET NRULTIMO = NRULTIMO + 1 WHERE NMCHAVE = :NMCHAVE", counter);
     const DataPacket last =
         db.Query("SELECT NRULTIMO FROM CHAVE WHERE NMCHAVE = :NMCHAVE", counter);
     const std::string key = RowNumber(FieldAt(last, 0, "NRULTIMO").ToInt());
@@ -127,6 +129,15 @@ void RequireList(Database& db, const std::string& list, const std::string& branc
   if (TextAt(found, 0, "CDFILIAL") != branch ||
       DateOf(FieldAt(found, 0, "DTRETIRADA").ToDateTime()) != day)
     throw EServerError("Lista de retirada " + list + " pertence a outra filial ou a outro dia.");
+}
+
+void TakeBranchTurn(Database& db, const std::string& branch) {
+  const SqlParams key = {{"CDFILIAL", branch}};
+  db.Execute(
+      "INSERT INTO CTRLGERACAO (CDFILIAL, NRGERACOES) VALUES (:CDFILIAL, 0)"
+      " ON CONFLICT (CDFILIAL) DO NOTHING",
+      key);
+  db.Execute("UPDATE CTRLGERACAO SET NRGERACOES = NRGERACOES + 1 WHERE CDFILIAL = :CDFILIAL", key);
 }
 
 long long NextRowNumber(Database& db, const std::string& branch, TDateTime day) {

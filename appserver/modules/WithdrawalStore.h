@@ -31,6 +31,12 @@ bool OpenList(Database& db, const std::string& branch, TDateTime day, const std:
 // Raises EServerError unless the list exists and belongs to branch and day.
 void RequireList(Database& db, const std::string& list, const std::string& branch, TDateTime day);
 
+// The day's numbering and the branch's stock change one writer at a time: the branch's
+// row in CTRLGERACAO stays locked until the transaction ends, so an assembly or a
+// generation in this process or another waits for the one before it and then sees what
+// that one stored. Call it inside the transaction, before reading numbers or stock.
+void TakeBranchTurn(Database& db, const std::string& branch);
+
 // Row numbers are 10-digit texts per branch and day, shared by the temporary and the
 // generated rows so that one number never means two rows.
 std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime day);

@@ -115,8 +115,8 @@ CREATE TABLE IF NOT EXISTS MOVESTOQ (
   CDOPERADOR VARCHAR(10) NOT NULL);
 )sql";
 
-// One row per branch that has generated a withdrawal; generating locks it, so that
-// generations of one branch take turns across server processes.
+// One row per branch that has assembled or generated a withdrawal: locking it makes
+// those of one branch take turns, across server processes too.
 constexpr const char* kGenerationTurns = R"sql(
 CREATE TABLE IF NOT EXISTS CTRLGERACAO (
   CDFILIAL VARCHAR(4) NOT NULL PRIMARY KEY,

@@ -90,6 +90,16 @@ class ServerTest : public testing::TestWithParam<std::string> {
   }
 
   Database& Db() { return *db_; }
+  RpcHandler& Handler() { return *server_; }
+  bool OnPostgres() const { return !schema_.empty(); }
+  // A libpq connection string that reaches this test's schema, for other processes.
+  std::string SchemaDsn() const {
+    const std::string dsn = std::getenv("RETGERAL_PG_DSN");
+    if (dsn.find("://") != std::string::npos)
+      return dsn + (dsn.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+             schema_;
+    return dsn + " options='-csearch_path=" + schema_ + "'";
+  }
 
   std::string list, consumption;
   std::ostringstream log;  // the server's log of failures
