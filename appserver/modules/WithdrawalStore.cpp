@@ -62,8 +62,10 @@ std::string RowsQuery(std::string_view table) {
          " ORDER BY P.CDARVPROD, T.NRRETGERAL";
 }
 
-// One grid line per product and stock place; its balance is the branch's whole stock of
-// the product.
+// One grid line per product and stock place, summed from the detail rows, which hold the
+// lines as posted. A product the planning lacks (a line the user added) has no detail
+// rows; its apportionment rows are all there is of it, and its lines are summed from them.
+// A line's balance is the branch's whole stock of the product.
 constexpr const char* kGroupedQuery =
     "SELECT G.*, R.NMTIPORETI,"
     " ROW_NUMBER() OVER (ORDER BY G.CDARVPROD, G.CDALMOXARIFE, G.CDLOCALESTOQ, G.NRLOTEESTQ,"
@@ -75,8 +77,11 @@ constexpr const char* kGroupedQuery =
     "   T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE,"
     "   (SELECT SUM(E.QTESTOQUE) FROM POSESTOQ E"
     "     WHERE E.CDFILIAL = T.CDFILIAL AND E.CDPRODUTO = T.CDPRODUTO) AS VRSALDOEST"
-    "  FROM TMPRETGERAL T JOIN PRODUTO P ON P.CDPRODUTO = T.CDPRODUTO"
-    "  WHERE T.IDLISTA = :IDLISTA"
+    "  FROM (SELECT * FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA"
+    "   UNION ALL SELECT * FROM TMPRATGERAL A WHERE A.IDLISTA = :IDLISTA AND NOT EXISTS"
+    "    (SELECT 1 FROM TMPRETGERAL D WHERE D.IDLISTA = A.IDLISTA"
+    "     AND D.CDPRODUTO = A.CDPRODUTO)) T"
+    "  JOIN PRODUTO P ON P.CDPRODUTO = T.CDPRODUTO"
     "  GROUP BY P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDPRODUTO, T.CDFILIAL,"
     "   T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE) G"
     " LEFT JOIN TIPORETI R ON R.CDTIPORETI = G.CDTIPORETI"

@@ -153,6 +153,17 @@ TEST_P(RowsTest, WritesNoScreenCanSendAreRefusedAndStoreNothing) {
   EXPECT_EQ(Highest(), "0000000023");
 }
 
+// A line the user added for a product the planning lacks is kept only as its
+// apportionment; after a refresh it is still a line of the day.
+TEST_P(RowsTest, ALineOfAProductThePlanningLacksIsSummedFromItsApportionment) {
+  OpenDemoDay();
+  Result("SetRetGeral", Write("INS", "0000000024", "00001", "12", 2));
+  Result("SetRetGeral", Write("INS", "0000000025", "00002", "12", 1.5));
+  const DataPacket lines = Lines();
+  EXPECT_EQ(lines.RowCount(), 14u);
+  EXPECT_DOUBLE_EQ(Withdrawn(lines, "CDPRODUTO", "12"), 3.5);
+}
+
 // A launch left open from before must not take the rows of the one working now.
 TEST_P(RowsTest, ANewRowJoinsTheLaunchOpenedLast) {
   OpenDemoDay();
