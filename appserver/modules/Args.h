@@ -23,6 +23,7 @@ class Args {
   bool Flag(size_t index, std::string_view what) const;
   const DataPacket& Packet(size_t index, std::string_view what) const;
 
+  // The value as it came, for a body that checks kinds with its own texts.
   const Variant& At(size_t index) const { return values_.at(index); }
 
   // What goes back to the caller through a by-reference position.
