@@ -105,7 +105,9 @@ void TfrmRetGeral::cdsRetGeralAfterPost(TDataSet&) {
                          .qtDevolvReti = number("QTDEVOLVRETI"),
                          .vrUniLancto = number("VRUNILANCTO"),
                          .qtRetirada = number("QTRETIRADA"),
-                         .program = "DIH08002",
+                         // The withdrawal screen's own code: the server keeps its detail
+                         // rows apart from the distribution the apportionment screen confirms.
+                         .program = "DIH08000",
                          .cdAlmoxarife = text("CDALMOXARIFE"),
                          .cdLocalEstoq = text("CDLOCALESTOQ"),
                          .nrLoteEstq = text("NRLOTEESTQ"),
