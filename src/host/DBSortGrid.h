@@ -141,6 +141,8 @@ class TDBSortGrid : public TControl, private DataSetObserver {
 
   // No cell can be edited while set; keys still reach the screen's handlers.
   bool ReadOnly = false;
+  // Rows one page holds: the step of PageUp and PageDown. A view sets it from its height.
+  int VisibleRowCount = 10;
 
   int SelectedIndex() const { return selected_; }
   void SetSelectedIndex(int index);
@@ -210,6 +212,8 @@ class TDBSortGrid : public TControl, private DataSetObserver {
   void MoveToColumn(int index);
   void EnterColumn(int index);
   void MoveRow(int step);
+  void MovePage(int step);
+  void MoveToEnd(bool last);
   void HandleKey(int key, ShiftState shift);
   void HandleEscape();
   void TypeCharacter(char32_t key);

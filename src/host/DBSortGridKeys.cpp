@@ -1,6 +1,9 @@
 // The grid's keyboard and mouse: what the platform's grid does with a key once the
 // screen's handlers have let it through, and the entry points a person's actions take.
 #include "host/DBSortGrid.h"
+
+#include <algorithm>
+
 #include "host/Dispatcher.h"
 #include "platform/Errors.h"
 
@@ -72,14 +75,39 @@ void TDBSortGrid::HandleKey(int key, ShiftState shift) {
     }
     case VK_LEFT:
     case VK_RIGHT: {
-      // With the editor open the arrows move its caret, which the model does not keep.
-      if (editorOpen_) break;
+      // With the editor open the arrows move its caret, which the model does not keep;
+      // the selection F2 made is gone, so typing goes on from the text.
+      if (editorOpen_) {
+        replacePending_ = false;
+        break;
+      }
       const int next = NextVisibleColumn(selected_, key == VK_LEFT ? -1 : 1);
       if (next >= 0) MoveToColumn(next);
       break;
     }
+    case VK_HOME:
+    case VK_END:
+      if (shift.ctrl) {
+        MoveToEnd(key == VK_END);
+      } else if (editorOpen_) {
+        replacePending_ = false;  // the caret moves, as with the arrows
+      } else {
+        const int next = key == VK_HOME ? NextVisibleColumn(-1, 1)
+                                        : NextVisibleColumn(columns_.Count(), -1);
+        if (next >= 0) MoveToColumn(next);
+      }
+      break;
+    case VK_PRIOR:
+      MovePage(-1);
+      break;
+    case VK_NEXT:
+      MovePage(1);
+      break;
     case VK_F2:
+      // The editor opens with the cell's text selected: what is typed next replaces it,
+      // so a digit cannot land behind the decimals of a quantity unnoticed.
       ShowEditor();
+      replacePending_ = editorOpen_;
       break;
     case VK_ESCAPE:
       HandleEscape();
@@ -140,6 +168,26 @@ void TDBSortGrid::MoveRow(int step) {
     set->Next();
   } else if (!untouchedInsert && !ReadOnly) {
     set->Append();
+  }
+}
+
+// Paging never appends a row: only Down below the last one does. Leaving the row posts
+// it, or drops an untouched new one, as any move of the set's cursor does.
+void TDBSortGrid::MovePage(int step) {
+  TDataSet* set = DataSet();
+  if (set == nullptr || !set->Active()) return;
+  UpdateData();
+  set->MoveBy(step * std::max(1, VisibleRowCount));
+}
+
+void TDBSortGrid::MoveToEnd(bool last) {
+  TDataSet* set = DataSet();
+  if (set == nullptr || !set->Active()) return;
+  UpdateData();
+  if (last) {
+    set->Last();
+  } else {
+    set->First();
   }
 }
 

@@ -250,6 +250,60 @@ TEST_F(GridTest, BackspaceRemovesACharacterAndReplaceTypesOverTheText) {
   EXPECT_EQ(grid.EditorText(), "xy");
 }
 
+TEST_F(GridTest, F2SelectsTheCellsTextSoTypingReplacesItUntilTheCaretMoves) {
+  grid.UserSelectColumn("QTY");
+  cds.Edit();
+  cds.FieldByName("QTY").SetAsFloat(23.5);
+  cds.Post();
+  grid.UserKey(VK_F2, {});
+  ASSERT_TRUE(grid.EditorMode());
+  grid.UserType("5", false);
+  EXPECT_EQ(grid.EditorText(), "5");
+
+  grid.UserKey(VK_ESCAPE, {});
+  grid.UserKey(VK_F2, {});
+  grid.UserKey(VK_END, {});  // the caret goes to the end: typing appends again
+  grid.UserType("1", false);
+  EXPECT_EQ(grid.EditorText(), cds.FieldByName("QTY").EditText() + "1");
+  EXPECT_EQ(Column(), "QTY") << "End with the editor open moves the caret, not the column";
+}
+
+// Six rows; each key starts on row 3 of column QTY with a page of two rows.
+struct PagingCase {
+  int key;
+  bool ctrl;
+  int row;
+  const char* column;
+};
+
+TEST_F(GridTest, PagingAndHomeEndMoveRowsAndColumnsWithoutAppending) {
+  for (const char* code : {"C", "D", "E", "F"}) AddRow(code, 3, "N");
+  grid.VisibleRowCount = 2;
+  const PagingCase cases[] = {
+      {VK_NEXT, false, 5, "QTY"},  {VK_PRIOR, false, 1, "QTY"}, {VK_HOME, false, 3, "CODE"},
+      {VK_END, false, 3, "FLAG"},  {VK_HOME, true, 1, "QTY"},   {VK_END, true, 6, "QTY"},
+  };
+  for (const PagingCase& c : cases) {
+    grid.UserSelectRow(3);
+    grid.UserSelectColumn("QTY");
+    grid.UserKey(c.key, ShiftState{.ctrl = c.ctrl});
+    EXPECT_EQ(cds.RecNo(), c.row) << "key " << c.key << (c.ctrl ? " ctrl" : "");
+    EXPECT_EQ(Column(), c.column) << "key " << c.key << (c.ctrl ? " ctrl" : "");
+  }
+  grid.UserSelectRow(6);
+  grid.UserKey(VK_NEXT, {});
+  EXPECT_EQ(cds.RecordCount(), 6) << "PageDown on the last row appended one";
+  EXPECT_EQ(cds.State(), TDataSetState::Browse);
+
+  // A typed value is written and posted before the page moves.
+  grid.UserSelectRow(1);
+  grid.UserType("7", true);
+  grid.UserKey(VK_NEXT, {});
+  EXPECT_EQ(cds.State(), TDataSetState::Browse);
+  grid.UserKey(VK_HOME, ShiftState{.ctrl = true});
+  EXPECT_EQ(Qty(), 7);
+}
+
 TEST_F(GridTest, DrawingShowsTheScreensTextsAndPicturesForAnyRow) {
   std::vector<CellState> states;
   grid.OnDrawColumnCell = [this, &states](TDBSortGrid&, const CellInfo&, TColumn& column,
