@@ -1,6 +1,7 @@
 #include "desktop/HostSetup.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "host/Database.h"
 #include "host/HttpTransport.h"
@@ -56,14 +57,27 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool LooksLikeConninfo(const std::string& address) {
+  return StartsWith(address, "postgresql://") || StartsWith(address, "postgres://") ||
+         address.find('=') != std::string::npos;
+}
+
 }  // namespace
 
 std::unique_ptr<Database> OpenHostDatabase(const std::string& address) {
-  if (StartsWith(address, "sqlite:")) return std::make_unique<SqliteDatabase>(address.substr(7));
-  if (StartsWith(address, "postgresql:")) {
+  const bool sqlite = StartsWith(address, "sqlite:");
+  if (!sqlite && StartsWith(address, "postgresql:") && !StartsWith(address, "postgresql://")) {
     return std::make_unique<PostgresDatabase>(address.substr(11));
   }
-  throw Exception("'" + address + "' names no database: use sqlite:FILE or postgresql:CONNINFO");
+  if (!sqlite && LooksLikeConninfo(address)) return std::make_unique<PostgresDatabase>(address);
+  const std::string file = sqlite ? address.substr(7) : address;
+  // SQLite would create an empty file and every lookup would then miss its tables.
+  if (file.empty() || !std::filesystem::is_regular_file(file)) {
+    throw Exception("O banco das consultas '" + file +
+                    "' não existe: informe um arquivo SQLite ou uma conexão PostgreSQL "
+                    "(\"dbname=... host=...\" ou postgresql://...)");
+  }
+  return std::make_unique<SqliteDatabase>(file);
 }
 
 std::pair<std::string, int> ParseServerAddress(const std::string& address) {
@@ -77,7 +91,7 @@ std::pair<std::string, int> ParseServerAddress(const std::string& address) {
       return {address.substr(0, colon), port};
     }
   }
-  throw Exception("'" + address + "' is not a server address: use HOST:PORT");
+  throw Exception("'" + address + "' não é um endereço de servidor: use ENDEREÇO:PORTA");
 }
 
 void InstallHost(const DesktopSettings& settings, const ServerTarget& target, Ui& ui,

@@ -20,7 +20,9 @@ struct ServerTarget {
   RpcHandler* inProcess = nullptr;  // null: HTTP to the settings' host and port
 };
 
-// "sqlite:FILE" or "postgresql:CONNINFO"; raises Exception for any other text.
+// The database of the host's own lookups: an SQLite file ("sqlite:" before it is
+// optional) or a libpq connection string or URI ("postgresql:" before it is optional).
+// Raises Exception for an SQLite file that is not there.
 std::unique_ptr<Database> OpenHostDatabase(const std::string& address);
 
 // "127.0.0.1:8211" into host and port; raises Exception naming the text when it is not.

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,9 +11,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "desktop/EmbeddedDemo.h"
 #include "desktop/HostSetup.h"
+#include "desktop/NumberBox.h"
 #include "desktop/Package.h"
 #include "host/Database.h"
 #include "platform/Errors.h"
@@ -50,13 +51,6 @@ QSpinBox* NewSpinBox(int maximum, QWidget* parent) {
   return box;
 }
 
-QDoubleSpinBox* NewNumberBox(QWidget* parent) {
-  auto* box = new QDoubleSpinBox(parent);
-  box->setRange(-1e9, 1e9);
-  box->setDecimals(5);
-  return box;
-}
-
 QLineEdit* NewSeparatorEdit(QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setMaxLength(1);
@@ -84,32 +78,55 @@ Launcher::Launcher(LauncherOptions options, QWidget* parent)
   auto* columns = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   auto* right = new QVBoxLayout;
-  BuildLogin(*Group(tr("Login"), *left, this));
+  BuildLogin(*Group(tr("Acesso"), *left, this));
   BuildServer(*Group(tr("Servidor de aplicação"), *left, this));
   BuildRegional(*Group(tr("Configurações regionais e pacote"), *left, this));
-  BuildLaunch(*Group(tr("Valores de lançamento (IniProc)"), *right, this));
+  BuildLaunch(*Group(tr("Valores de lançamento da tela PLA08000"), *right, this));
   left->addStretch();
+  right->addStretch();
   columns->addLayout(left);
   columns->addLayout(right);
 
-  launch_ = new QPushButton(tr("&Launch"), this);
+  auto* remembered = new QLabel(
+      tr("Os valores são lembrados entre execuções; \"Restaurar padrões\" volta ao dia de "
+         "demonstração."),
+      this);
+  remembered->setWordWrap(true);
+  auto* restore = new QPushButton(tr("&Restaurar padrões"), this);
+  restore->setObjectName("restoreDefaults");
+  launch_ = new QPushButton(tr("&Iniciar"), this);
+  launch_->setObjectName("launch");
   launch_->setDefault(true);
-  auto* quit = new QPushButton(tr("Sair"), this);
+  auto* quit = new QPushButton(tr("Sai&r"), this);
+  connect(restore, &QPushButton::clicked, this, &Launcher::RestoreDefaults);
   connect(launch_, &QPushButton::clicked, this, [this] { Launch(); });
   connect(quit, &QPushButton::clicked, this, &QWidget::close);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(restore);
   buttons->addStretch();
   buttons->addWidget(quit);
   buttons->addWidget(launch_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns);
+  layout->addWidget(remembered);
   layout->addLayout(buttons);
 
   QSettings store(kOrganisation, kApplication);
-  DesktopSettings settings = LoadSettings(store);
+  Show(WithCommandLine(LoadSettings(store)));
+}
+
+DesktopSettings Launcher::WithCommandLine(DesktopSettings settings) const {
   if (options_.server) std::tie(settings.serverHost, settings.serverPort) = *options_.server;
-  Show(settings);
+  if (options_.database) settings.hostDatabase = *options_.database;
+  return settings;
+}
+
+// Forgets what earlier runs saved; what the command line asked for still holds.
+void Launcher::RestoreDefaults() {
+  QSettings store(kOrganisation, kApplication);
+  store.clear();
+  Show(WithCommandLine(DesktopSettings{}));
 }
 
 Launcher::~Launcher() {
@@ -131,23 +148,46 @@ void Launcher::BuildLogin(QFormLayout& form) {
 void Launcher::BuildServer(QFormLayout& form) {
   mode_ = new QLabel(this);
   mode_->setText(options_.embeddedDemo ? tr("demonstração embutida (servidor no processo)")
-                                       : tr("HTTP"));
+                                       : tr("servidor por HTTP"));
   serverHost_ = new QLineEdit(this);
   serverPort_ = NewSpinBox(65535, this);
   connectTimeout_ = NewSpinBox(600000, this);
   callTimeout_ = NewSpinBox(3600000, this);
   hostDatabaseEdit_ = new QLineEdit(this);
-  hostDatabaseEdit_->setPlaceholderText("sqlite:FILE | postgresql:CONNINFO");
+  hostDatabaseEdit_->setObjectName("hostDatabase");
+  hostDatabaseEdit_->setPlaceholderText(tr("arquivo SQLite ou conexão PostgreSQL"));
+  hostDatabaseEdit_->setToolTip(
+      tr("As pesquisas de produto, tipo de prato e prato leem este banco: um arquivo SQLite "
+         "(retgeral.db) ou uma conexão PostgreSQL (\"dbname=retgeral host=...\" ou "
+         "postgresql://...). Também: --database."));
+  databaseNote_ = new QLabel(this);
+  databaseNote_->setObjectName("databaseNote");
+  databaseNote_->setWordWrap(true);
+  databaseNote_->setStyleSheet("color: #a40000");
   form.addRow(tr("Modo"), mode_);
   form.addRow(tr("Endereço"), serverHost_);
   form.addRow(tr("Porta"), serverPort_);
-  form.addRow(tr("Conexão (ms)"), connectTimeout_);
-  form.addRow(tr("Chamada (ms)"), callTimeout_);
+  form.addRow(tr("Tempo de conexão (ms)"), connectTimeout_);
+  form.addRow(tr("Tempo de chamada (ms)"), callTimeout_);
   form.addRow(tr("Banco das consultas"), hostDatabaseEdit_);
+  form.addRow(databaseNote_);
   for (QWidget* box : {static_cast<QWidget*>(serverHost_), static_cast<QWidget*>(serverPort_),
                        static_cast<QWidget*>(hostDatabaseEdit_)}) {
     box->setEnabled(!options_.embeddedDemo);
   }
+  if (options_.embeddedDemo) {
+    hostDatabaseEdit_->setPlaceholderText(tr("o da demonstração"));
+  }
+  connect(hostDatabaseEdit_, &QLineEdit::textChanged, this, &Launcher::ShowDatabaseNote);
+}
+
+void Launcher::ShowDatabaseNote() {
+  const bool missing = !options_.embeddedDemo && hostDatabaseEdit_->text().trimmed().isEmpty();
+  databaseNote_->setText(
+      missing ? tr("Sem banco das consultas: as pesquisas de produto, tipo de prato e prato "
+                   "não terão onde procurar. Informe-o acima ou com --database.")
+              : QString());
+  databaseNote_->setVisible(missing);
 }
 
 void Launcher::BuildRegional(QFormLayout& form) {
@@ -158,7 +198,31 @@ void Launcher::BuildRegional(QFormLayout& form) {
   form.addRow(tr("Separador decimal"), decimalSeparator_);
   form.addRow(tr("Separador de milhar"), thousandSeparator_);
   form.addRow(tr("Pacote"), packagePath_);
+  for (QLineEdit* edit : {decimalSeparator_, thousandSeparator_}) {
+    connect(edit, &QLineEdit::textChanged, this, &Launcher::ApplySeparators);
+  }
 }
+
+// What each launch value is called in the screen and what it does there.
+struct LaunchRow {
+  const char* name;
+  const char* meaning;
+};
+constexpr LaunchRow kLaunchRows[] = {
+    {"stCdFilial", "filial da retirada"},
+    {"stIdConsPlan", "chave do consumo planejado temporário (removido ao fechar)"},
+    {"stIdLista", "chave da lista temporária (removida ao fechar)"},
+    {"stParam3", "repassado a MontaPrevReti e GetRetGeral"},
+    {"stParam4", "repassado a MontaPrevReti"},
+    {"dtRetirada", "dia da retirada"},
+    {"vrParam6", "repassado a Vd_RetGeral"},
+    {"boParam7", "guardado; não decide nada nas telas"},
+    {"vrParam8", "repassado a MontaPrevReti"},
+    {"boParam9", "repassado a MontaPrevReti e GetRetGeral"},
+    {"boRateioManual", "rateio manual na tela PLA08002"},
+    {"boParam11", "repassado a MontaPrevReti"},
+    {"boParam12", "repassado a MontaPrevReti"},
+};
 
 void Launcher::BuildLaunch(QFormLayout& form) {
   launchBranch_ = new QLineEdit(this);
@@ -167,26 +231,36 @@ void Launcher::BuildLaunch(QFormLayout& form) {
   param3_ = new QLineEdit(this);
   param4_ = new QLineEdit(this);
   launchDay_ = NewDateEdit(this);
-  param6_ = NewNumberBox(this);
+  param6_ = new NumberBox(this);
   param7_ = new QCheckBox(this);
-  param8_ = NewNumberBox(this);
+  param8_ = new NumberBox(this);
   param9_ = new QCheckBox(this);
   manual_ = new QCheckBox(this);
   param11_ = new QCheckBox(this);
   param12_ = new QCheckBox(this);
-  form.addRow(tr("0 filial"), launchBranch_);
-  form.addRow(tr("1 chave do consumo planejado"), idConsPlan_);
-  form.addRow(tr("2 chave da lista"), idLista_);
-  form.addRow(tr("3"), param3_);
-  form.addRow(tr("4"), param4_);
-  form.addRow(tr("5 dia da retirada"), launchDay_);
-  form.addRow(tr("6"), param6_);
-  form.addRow(tr("7"), param7_);
-  form.addRow(tr("8"), param8_);
-  form.addRow(tr("9"), param9_);
-  form.addRow(tr("10 rateio manual"), manual_);
-  form.addRow(tr("11"), param11_);
-  form.addRow(tr("12"), param12_);
+  QWidget* const boxes[] = {launchBranch_, idConsPlan_, idLista_, param3_, param4_,
+                            launchDay_,    param6_,     param7_,  param8_, param9_,
+                            manual_,       param11_,    param12_};
+  static_assert(std::size(kLaunchRows) == std::size(boxes));
+  for (size_t i = 0; i < std::size(boxes); ++i) {
+    const LaunchRow& row = kLaunchRows[i];
+    auto* label = new QLabel(QStringLiteral("%1  <b>%2</b><br><small>%3</small>")
+                                 .arg(i)
+                                 .arg(row.name)
+                                 .arg(tr(row.meaning)),
+                             this);
+    label->setBuddy(boxes[i]);
+    boxes[i]->setObjectName(row.name);
+    boxes[i]->setToolTip(tr(row.meaning));
+    form.addRow(label, boxes[i]);
+  }
+}
+
+void Launcher::ApplySeparators() {
+  const DesktopSettings defaults;
+  const char decimal = SeparatorOf(decimalSeparator_, defaults.decimalSeparator);
+  const char thousand = SeparatorOf(thousandSeparator_, defaults.thousandSeparator);
+  for (NumberBox* box : {param6_, param8_}) box->SetSeparators(decimal, thousand);
 }
 
 void Launcher::Show(const DesktopSettings& s) {
@@ -202,6 +276,8 @@ void Launcher::Show(const DesktopSettings& s) {
   decimalSeparator_->setText(QString(QChar(s.decimalSeparator)));
   thousandSeparator_->setText(QString(QChar(s.thousandSeparator)));
   packagePath_->setText(Q(s.packagePath));
+  ApplySeparators();
+  ShowDatabaseNote();
   const LaunchValues& l = s.launch;
   launchBranch_->setText(Q(l.branch));
   idConsPlan_->setText(Q(l.idConsPlan));

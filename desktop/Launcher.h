@@ -1,7 +1,8 @@
 #pragma once
 // The small window that plays the back office around the module: the login values and
-// settings a person can change, the 13 launch values, and Launch, which installs the
-// host, loads the package and calls IniProc. What escapes IniProc is shown here.
+// settings a person can change, the 13 launch values, and Iniciar, which installs the
+// host, loads the package and calls IniProc. What escapes IniProc is shown here. Each
+// group of boxes is built by one function, so a new value is one row in its group.
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -12,7 +13,6 @@
 
 class QCheckBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -26,6 +26,7 @@ class Database;
 namespace rg::desktop {
 
 class EmbeddedDemo;
+class NumberBox;
 class Package;
 struct ServerTarget;
 
@@ -33,6 +34,8 @@ struct LauncherOptions {
   bool embeddedDemo = false;
   // From --server; overrides the remembered address.
   std::optional<std::pair<std::string, int>> server;
+  // From --database; overrides the remembered database of the host's lookups.
+  std::optional<std::string> database;
   // Where the package is when the settings name none.
   std::string defaultPackage;
 };
@@ -56,6 +59,10 @@ class Launcher : public QWidget {
   void BuildRegional(QFormLayout& form);
   void BuildLaunch(QFormLayout& form);
   void Show(const DesktopSettings& settings);
+  DesktopSettings WithCommandLine(DesktopSettings settings) const;
+  void RestoreDefaults();
+  void ApplySeparators();
+  void ShowDatabaseNote();
   LaunchValues CurrentLaunch() const;
   void PrepareServer(const DesktopSettings& settings, ServerTarget& target, Database*& database);
   void RunPackage(const DesktopSettings& settings);
@@ -73,10 +80,11 @@ class Launcher : public QWidget {
   QLabel* mode_;
   QLineEdit* serverHost_;
   QSpinBox *serverPort_, *connectTimeout_, *callTimeout_;
+  QLabel* databaseNote_;
   QLineEdit *hostDatabaseEdit_, *decimalSeparator_, *thousandSeparator_, *packagePath_;
   QLineEdit *launchBranch_, *idConsPlan_, *idLista_, *param3_, *param4_;
   QDateEdit* launchDay_;
-  QDoubleSpinBox *param6_, *param8_;
+  NumberBox *param6_, *param8_;
   QCheckBox *param7_, *param9_, *manual_, *param11_, *param12_;
   QPushButton* launch_;
 };

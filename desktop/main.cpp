@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QTimer>
 #include <iostream>
+#include <optional>
 
 #include "desktop/EmbeddedDemo.h"
 #include "desktop/FormDialog.h"
 #include "desktop/HostSetup.h"
 #include "desktop/Launcher.h"
+#include "desktop/Translations.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -27,6 +29,7 @@ std::string DefaultPackage() {
 
 struct CommandLine {
   std::string server;
+  std::string database;
   bool embeddedDemo = false;
   bool launch = false;
   std::string screenshot;
@@ -38,7 +41,7 @@ void TakeScreenshot(rg::desktop::Launcher& launcher, const std::string& file) {
   launcher.Ui().OnDialogBuilt = [&launcher, file](rg::desktop::FormDialog& dialog) {
     QTimer::singleShot(1500, &dialog, [&dialog, file] {
       if (!dialog.grab().save(QString::fromStdString(file))) {
-        std::cerr << "retgeral-desktop: cannot write " << file << "\n";
+        std::cerr << "retgeral-desktop: não foi possível gravar " << file << "\n";
       }
       dialog.reject();
     });
@@ -47,40 +50,61 @@ void TakeScreenshot(rg::desktop::Launcher& launcher, const std::string& file) {
   };
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(rg::desktop::kOrganisation);
-  QApplication::setApplicationName(rg::desktop::kApplication);
-
-  CLI::App cli{"Retirada Geral desktop: plays the back office around the withdrawal module"};
-  CommandLine options;
-  cli.add_option("--server", options.server, "application server over HTTP, HOST:PORT");
+// Parsed before Qt starts, so --help and a wrong option need no display. Qt's own
+// options (-platform, -style…) pass through to QApplication.
+std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& options) {
+  CLI::App cli{"Retirada Geral: a retaguarda em volta do módulo de retirada geral"};
+  cli.allow_extras();
+  cli.add_option("--server", options.server, "servidor de aplicação por HTTP, ENDEREÇO:PORTA");
+  cli.add_option("--database", options.database,
+                 "banco das pesquisas do host com --server: arquivo SQLite ou conexão "
+                 "PostgreSQL (libpq); fica lembrado");
   cli.add_flag("--embedded-demo", options.embeddedDemo,
-               "the application server in process, over a fresh copy of its demo database");
-  cli.add_flag("--launch", options.launch, "press Launch at once");
+               "o servidor de aplicação no processo, sobre uma cópia nova do banco de demonstração");
+  cli.add_flag("--launch", options.launch, "pressiona Iniciar de imediato");
   cli.add_option("--screenshot", options.screenshot,
-                 "launch, save a picture of the screen to FILE (PNG) and quit");
+                 "inicia, grava uma imagem da tela em ARQUIVO (PNG) e sai");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return cli.exit(error);
   }
+  return std::nullopt;
+}
 
+rg::desktop::LauncherOptions LauncherOptionsOf(const CommandLine& options) {
   rg::desktop::LauncherOptions launcherOptions;
   launcherOptions.defaultPackage = DefaultPackage();
+  if (!options.database.empty()) launcherOptions.database = options.database;
+  if (!options.server.empty()) {
+    if (options.embeddedDemo)
+      throw rg::Exception("--server e --embedded-demo não vão juntos");
+    launcherOptions.server = rg::desktop::ParseServerAddress(options.server);
+  } else {
+    launcherOptions.embeddedDemo = options.embeddedDemo || rg::desktop::EmbeddedDemoAvailable();
+  }
+  if (launcherOptions.embeddedDemo && !options.database.empty())
+    throw rg::Exception("--database acompanha --server: a demonstração embutida tem o seu banco");
+  if (launcherOptions.embeddedDemo && !rg::desktop::EmbeddedDemoAvailable()) {
+    rg::desktop::StartEmbeddedDemo();  // raises with what to do instead
+  }
+  return launcherOptions;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine options;
+  if (const std::optional<int> exit = ParseCommandLine(argc, argv, options)) return *exit;
+
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(rg::desktop::kOrganisation);
+  QApplication::setApplicationName(rg::desktop::kApplication);
+  rg::desktop::InstallTranslations(app);
+
+  rg::desktop::LauncherOptions launcherOptions;
   try {
-    if (!options.server.empty()) {
-      if (options.embeddedDemo)
-        throw rg::Exception("--server and --embedded-demo exclude each other");
-      launcherOptions.server = rg::desktop::ParseServerAddress(options.server);
-    } else {
-      launcherOptions.embeddedDemo = options.embeddedDemo || rg::desktop::EmbeddedDemoAvailable();
-    }
-    if (launcherOptions.embeddedDemo && !rg::desktop::EmbeddedDemoAvailable()) {
-      rg::desktop::StartEmbeddedDemo();  // raises with what to do instead
-    }
+    launcherOptions = LauncherOptionsOf(options);
   } catch (const rg::Exception& error) {
     std::cerr << "retgeral-desktop: " << error.Message() << "\n";
     return 2;
