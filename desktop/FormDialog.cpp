@@ -5,18 +5,22 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/GridFigures.h"
 #include "desktop/GridView.h"
+#include "desktop/HeaderPanel.h"
+#include "desktop/HelpPage.h"
 #include "desktop/KeyMap.h"
+#include "desktop/ScreenMemory.h"
 #include "desktop/UserActions.h"
 #include "host/DBSortGrid.h"
+#include "host/ScreenContents.h"
 
 namespace rg::desktop {
 namespace {
@@ -34,6 +38,27 @@ QString ButtonText(const TButtonFlat& button) {
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 560;
 
+// What a screen that distributes a quantity over its rows has to distribute; the rows
+// hold the withdrawn quantities.
+constexpr const char* kToDistribute = "vrQtConsumida";
+constexpr const char* kDistributedField = "QTRETIRADA";
+
+std::optional<double> ToDistribute(TForm& form) {
+  const auto* contents = dynamic_cast<const ScreenContents*>(&form);
+  if (contents == nullptr) return std::nullopt;
+  for (const auto& [name, value] : contents->StateFields()) {
+    if (name == kToDistribute) return value.ToDouble();
+  }
+  return std::nullopt;
+}
+
+bool EditUnderWay(const TDBSortGrid& grid) {
+  const TDataSet* set = grid.DataSet();
+  if (set == nullptr || !set->Active()) return false;
+  const bool editing = set->State() == TDataSetState::Edit || set->State() == TDataSetState::Insert;
+  return editing && (set->Modified() || grid.EditorMode());
+}
+
 }  // namespace
 
 FormDialog::FormDialog(TForm& form, QWidget* parent) : QDialog(parent), form_(form) {
@@ -44,8 +69,7 @@ FormDialog::FormDialog(TForm& form, QWidget* parent) : QDialog(parent), form_(fo
   BuildToolbar(*layout);
   BuildHeader(*layout);
   BuildGrids(*layout);
-  status_ = new QLabel(this);
-  layout->addWidget(status_);
+  BuildStatus(*layout);
 
   const int width = form.ClientWidth > 0 ? form.ClientWidth : kDefaultWidth;
   const int height = form.ClientHeight > 0 ? form.ClientHeight : kDefaultHeight;
@@ -58,7 +82,59 @@ FormDialog::FormDialog(TForm& form, QWidget* parent) : QDialog(parent), form_(fo
   if (form.MinimizeIcon) flags |= Qt::WindowMinimizeButtonHint;
   if (form.MaximizeIcon && !form.FixedSize) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
+  RestoreGeometry();
   RefreshControls();
+}
+
+void FormDialog::RestoreGeometry() {
+  const QByteArray geometry = RememberedGeometry(Q(form_.ScreenCode()));
+  if (geometry.isEmpty()) return;
+  const QSize designed = size();
+  restoreGeometry(geometry);
+  // A window of fixed size keeps it; only where it stood is remembered.
+  if (form_.FixedSize) resize(designed);
+}
+
+void FormDialog::done(int result) {
+  RememberGeometry(Q(form_.ScreenCode()), saveGeometry());
+  QDialog::done(result);
+}
+
+void FormDialog::BuildStatus(QVBoxLayout& layout) {
+  distribution_ = new QLabel(this);
+  distribution_->setObjectName("distribution");
+  QFont bold = distribution_->font();
+  bold.setBold(true);
+  distribution_->setFont(bold);
+  layout.addWidget(distribution_);
+  auto* row = new QHBoxLayout;
+  figures_ = new QLabel(this);
+  figures_->setObjectName("figures");
+  status_ = new QLabel(this);
+  status_->setObjectName("busy");
+  row->addWidget(figures_, 1);
+  row->addWidget(status_);
+  layout.addLayout(row);
+}
+
+QString FormDialog::FiguresText() const {
+  if (grids_.empty()) return {};
+  return Q(StatusText(FiguresOf(grids_.front()->Model().Grid())));
+}
+
+QString FormDialog::DistributionFigure() const {
+  const std::optional<double> toDistribute = ToDistribute(form_);
+  if (!toDistribute || grids_.empty()) return {};
+  const GridFigures figures = FiguresOf(grids_.front()->Model().Grid());
+  const QuantityTotal* distributed = figures.Find(kDistributedField);
+  return Q(DistributionText(distributed ? distributed->quantity : 0, *toDistribute));
+}
+
+void FormDialog::RefreshFigures() {
+  figures_->setText(FiguresText());
+  const QString distribution = DistributionFigure();
+  distribution_->setText(distribution);
+  distribution_->setVisible(!distribution.isEmpty());
 }
 
 void FormDialog::BuildMenus(QVBoxLayout& layout) {
@@ -104,35 +180,13 @@ void FormDialog::BuildToolbar(QVBoxLayout& layout) {
 }
 
 void FormDialog::BuildHeader(QVBoxLayout& layout) {
-  auto* row = new QHBoxLayout;
-  for (TComponent* component : form_.Components()) {
-    if (auto* label = dynamic_cast<TLabel*>(component)) {
-      labels_.push_back({label, new QLabel(this)});
-      row->addWidget(labels_.back().box);
-    } else if (auto* edit = dynamic_cast<TCustomEdit*>(component)) {
-      auto* box = new QLineEdit(this);
-      box->setObjectName(Q(edit->Name()));
-      box->setReadOnly(true);
-      box->setFocusPolicy(Qt::NoFocus);
-      edits_.push_back({edit, box});
-      // Name boxes take the room; code and date boxes keep to their content.
-      const bool nameBox = dynamic_cast<TEdit*>(edit) && !dynamic_cast<TMaskEdit*>(edit);
-      row->addWidget(box, nameBox ? 3 : 1);
-    } else if (auto* lookup = dynamic_cast<TBtnPesquisa*>(component)) {
-      auto* box = new QToolButton(this);
-      box->setObjectName(Q(lookup->Name()));
-      box->setText(QStringLiteral("…"));
-      const std::string name = lookup->Name();
-      connect(box, &QToolButton::clicked, this, [this, name] { Click(name); });
-      lookups_.push_back({lookup, box});
-      row->addWidget(box);
-    }
-  }
-  if (row->isEmpty()) {
-    delete row;
+  header_ = new HeaderPanel(form_, this);
+  connect(header_, &HeaderPanel::lookupClicked, this, [this](const std::string& name) { Click(name); });
+  if (header_->IsEmpty()) {
+    header_->hide();
     return;
   }
-  layout.addLayout(row);
+  layout.addWidget(header_);
 }
 
 void FormDialog::BuildGrids(QVBoxLayout& layout) {
@@ -142,13 +196,16 @@ void FormDialog::BuildGrids(QVBoxLayout& layout) {
     auto* view = new GridView(*grid, this);
     view->setObjectName(Q(grid->Name()));
     connect(view, &GridView::userActed, this, &FormDialog::AfterUserAction);
+    // Typing changes the current row without a user action ending: the figures follow.
+    connect(&view->Model(), &GridModel::dataChanged, this, [this] { RefreshFigures(); });
     grids_.push_back(view);
     layout.addWidget(view, 1);
   }
 }
 
 void FormDialog::RefreshControls() {
-  setWindowTitle(Q(form_.Caption.empty() ? form_.ScreenCode() : form_.Caption));
+  const std::string code = form_.ScreenCode();
+  setWindowTitle(Q(form_.Caption.empty() ? code : form_.Caption + " — " + code));
   for (TButtonFlat* button : form_.Buttons()) {
     QAction* action = actions_.at(button->Name());
     action->setEnabled(button->Enabled);
@@ -161,24 +218,13 @@ void FormDialog::RefreshControls() {
     action->setEnabled(item->Enabled);
     action->setVisible(item->Visible);
   }
-  for (const EditBox& edit : edits_) {
-    edit.box->setText(Q(edit.edit->DisplayText()));
-    edit.box->setEnabled(edit.edit->Enabled);
-    edit.box->setVisible(edit.edit->Visible);
-  }
-  for (const LabelBox& label : labels_) {
-    label.box->setText(Q(label.label->Caption));
-    label.box->setVisible(label.label->Visible && !label.label->Caption.empty());
-  }
-  for (const LookupButton& lookup : lookups_) {
-    lookup.box->setEnabled(lookup.button->Enabled);
-    lookup.box->setVisible(lookup.button->Visible);
-  }
+  header_->Refresh();
   for (GridView* view : grids_) {
     const TDBSortGrid& grid = view->Model().Grid();
     view->setEnabled(grid.Enabled);
     view->setVisible(grid.Visible);
   }
+  RefreshFigures();
 }
 
 void FormDialog::SetStatus(const QString& text) {
@@ -206,6 +252,8 @@ void FormDialog::Click(const std::string& componentName) {
   const UserActionScope acting;
   form_.UserClick(componentName);
   AfterUserAction();
+  // Help is the host's: the screens leave the button's handler empty.
+  if (componentName == "sbtAjuda" && !form_.IsClosed()) ShowHelpPage(form_.ScreenCode(), this);
 }
 
 void FormDialog::Activate() {
@@ -224,8 +272,23 @@ void FormDialog::AfterUserAction() {
   if (form_.IsClosed() && isVisible()) done(form_.ModalResult);
 }
 
-// The close box asks the form; it closes only when the form agrees.
+bool FormDialog::MayDiscardEdit() {
+  const bool underWay = std::any_of(grids_.begin(), grids_.end(), [](GridView* view) {
+    return EditUnderWay(view->Model().Grid());
+  });
+  if (!underWay) return true;
+  const QMessageBox::StandardButton answer = QMessageBox::question(
+      this, windowTitle(),
+      tr("A linha em edição ainda não foi gravada e será descartada. Fechar a tela assim "
+         "mesmo?"),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}
+
+// The close box asks the form; it closes only when the form agrees. A line still being
+// typed is not thrown away on a slip of the mouse: the person is asked first.
 void FormDialog::reject() {
+  if (!MayDiscardEdit()) return;
   const UserActionScope acting;
   form_.UserClose();
   AfterUserAction();

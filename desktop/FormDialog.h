@@ -14,8 +14,6 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
-class QToolButton;
 class QVBoxLayout;
 
 namespace rg {
@@ -25,6 +23,7 @@ class TDBSortGrid;
 namespace rg::desktop {
 
 class GridView;
+class HeaderPanel;
 
 class FormDialog : public QDialog {
   Q_OBJECT
@@ -38,12 +37,17 @@ class FormDialog : public QDialog {
   // Every control's text, enabled and visible state, read from the form again.
   void RefreshControls();
   void SetStatus(const QString& text);
+  // The line and totals under the grid, and the distribution figure where the screen
+  // distributes a quantity.
+  QString FiguresText() const;
+  QString DistributionFigure() const;
 
   QAction* ActionFor(const std::string& componentName) const;
   GridView* ViewFor(const TDBSortGrid& grid) const;
 
  public slots:
   void reject() override;
+  void done(int result) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -58,27 +62,19 @@ class FormDialog : public QDialog {
   void Click(const std::string& componentName);
   void Activate();
   void AfterUserAction();
-
-  struct EditBox {
-    TCustomEdit* edit;
-    QLineEdit* box;
-  };
-  struct LabelBox {
-    TLabel* label;
-    QLabel* box;
-  };
-  struct LookupButton {
-    TBtnPesquisa* button;
-    QToolButton* box;
-  };
+  void BuildStatus(QVBoxLayout& layout);
+  void RefreshFigures();
+  void RestoreGeometry();
+  // Whether a line still being typed may be left behind: asks when one is.
+  bool MayDiscardEdit();
 
   TForm& form_;
   std::map<std::string, QAction*> actions_;
-  std::vector<EditBox> edits_;
-  std::vector<LabelBox> labels_;
-  std::vector<LookupButton> lookups_;
+  HeaderPanel* header_ = nullptr;
   std::vector<GridView*> grids_;
   QLabel* status_ = nullptr;
+  QLabel* figures_ = nullptr;
+  QLabel* distribution_ = nullptr;
   bool shownOnce_ = false;
   bool deactivated_ = false;
 };

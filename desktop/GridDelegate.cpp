@@ -14,10 +14,12 @@ QRect GridDelegate::EditButtonRect(const QRect& cell) {
   return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
 }
 
+// The current cell stands out from its line: the line is tinted, the cell carries the
+// selection colour and a dark frame, so the eye finds it in a full grid.
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
   const bool editing = index.data(GridModel::EditingRole).toBool();
-  const bool current = option.state.testFlag(QStyle::State_HasFocus) || editing;
+  const bool current = index.data(GridModel::CurrentRole).toBool();
   const bool button = current && index.data(GridModel::EditButtonRole).toBool();
 
   QStyleOptionViewItem cell = option;
@@ -25,13 +27,22 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // The editor shows the text being typed on a plain background, not the selection.
     cell.state &= ~QStyle::State_Selected;
     painter->fillRect(option.rect, option.palette.base());
+  } else if (!current && option.state.testFlag(QStyle::State_Selected)) {
+    // The view has already filled the line with the selection colour.
+    cell.state &= ~QStyle::State_Selected;
+    QColor tint = option.palette.highlight().color();
+    tint.setAlpha(60);
+    painter->fillRect(option.rect, option.palette.base());
+    painter->fillRect(option.rect, tint);
   }
   if (button) cell.rect.setRight(EditButtonRect(option.rect).left() - 1);
+  // Numbers are never cut short: the view widens their columns to fit.
+  if (index.data(GridModel::NumberRole).toBool()) cell.textElideMode = Qt::ElideNone;
   QStyledItemDelegate::paint(painter, cell, index);
 
-  if (editing) {
+  if (current) {
     painter->save();
-    painter->setPen(QPen(option.palette.highlight(), 2));
+    painter->setPen(QPen(editing ? option.palette.highlight() : option.palette.text(), 2));
     painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
     painter->restore();
   }

@@ -19,14 +19,29 @@ Qt::Alignment AlignmentOf(TAlignment alignment) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+bool ShowsNumbers(const TColumn& column) {
+  const TField* field = column.Field();
+  return field != nullptr &&
+         (field->DataType() == FieldType::Float || field->DataType() == FieldType::Integer);
+}
+
 // Numbers line up on their decimals, as the platform's grid shows float fields.
 Qt::Alignment CellAlignment(const TColumn& column) {
-  const TField* field = column.Field();
-  if (field != nullptr &&
-      (field->DataType() == FieldType::Float || field->DataType() == FieldType::Integer)) {
-    return Qt::AlignRight | Qt::AlignVCenter;
+  return ShowsNumbers(column) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// The row header marks the current line, and tells a line in edit or a new one apart,
+// as the platform's grid indicator does.
+QString RowMark(const TDataSet* set, bool current, int row) {
+  if (!current || set == nullptr) return QString::number(row + 1);
+  switch (set->State()) {
+    case TDataSetState::Edit:
+      return QStringLiteral("✎ %1").arg(row + 1);
+    case TDataSetState::Insert:
+      return QStringLiteral("✱ %1").arg(row + 1);
+    default:
+      return QStringLiteral("▶ %1").arg(row + 1);
   }
-  return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 }  // namespace
@@ -93,12 +108,19 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       return grid_.EditorMode() && index == CurrentIndex();
     case EditButtonRole:
       return column.ShowsEditButton();
+    case CurrentRole:
+      return index == CurrentIndex();
+    case NumberRole:
+      return ShowsNumbers(column);
     default:
       return {};
   }
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < rows_) {
+    return RowMark(setGone_ ? nullptr : grid_.DataSet(), section == currentRow_, section);
+  }
   if (orientation != Qt::Horizontal || section < 0 || section >= grid_.Columns().Count()) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
@@ -143,6 +165,7 @@ void GridModel::Reset() {
 void GridModel::RowChanged(int row) {
   if (resetting_ || row < 0 || row >= rows_ || columns_ == 0) return;
   emit dataChanged(index(row, 0), index(row, columns_ - 1));
+  emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 // The old and the new current row both redraw: the drawing handler sees whether a row

@@ -20,6 +20,10 @@ class GridModel : public QAbstractTableModel, private GridObserver, private Data
     EditingRole = Qt::UserRole + 1,
     // True where the column offers its ellipsis button.
     EditButtonRole,
+    // True for the grid's current cell.
+    CurrentRole,
+    // True for columns of numbers, which must never be cut.
+    NumberRole,
   };
 
   explicit GridModel(TDBSortGrid& grid, QObject* parent = nullptr);

@@ -6,7 +6,9 @@
 
 #include "desktop/GridDelegate.h"
 #include "desktop/KeyMap.h"
+#include "desktop/ScreenMemory.h"
 #include "desktop/UserActions.h"
+#include "host/Forms.h"
 
 namespace rg::desktop {
 namespace {
@@ -20,6 +22,12 @@ bool TypesText(const QKeyEvent& event) {
   return first.isPrint() && event.key() != Qt::Key_Space;
 }
 
+// Room the delegate leaves around a cell's text, and the current cell's frame.
+constexpr int kCellPadding = 14;
+// Widening for numbers looks at this many rows at most; a grid of the day holds far
+// fewer, and a huge one must not stall each keystroke.
+constexpr int kRowsMeasured = 2000;
+
 }  // namespace
 
 GridView::GridView(TDBSortGrid& grid, QWidget* parent) : QTableView(parent), model_(grid) {
@@ -32,6 +40,10 @@ GridView::GridView(TDBSortGrid& grid, QWidget* parent) : QTableView(parent), mod
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  if (const TForm* form = grid.Owner()) screen_ = QString::fromStdString(form->ScreenCode());
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, &GridView::ColumnResized);
+  connect(&model_, &GridModel::dataChanged, this, &GridView::FitNumbersLater);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::TitleClicked);
   connect(&model_, &GridModel::currentCellChanged, this, &GridView::FollowCurrentCell);
   connect(&model_, &GridModel::columnsReset, this, &GridView::ApplyColumns);
@@ -43,10 +55,74 @@ GridView::GridView(TDBSortGrid& grid, QWidget* parent) : QTableView(parent), mod
 
 void GridView::ApplyColumns() {
   const TColumns& columns = model_.Grid().Columns();
+  const QString gridName = QString::fromStdString(model_.Grid().Name());
+  applying_ = true;
   for (int i = 0; i < columns.Count() && i < model_.columnCount(); ++i) {
-    setColumnHidden(i, !columns[i].Visible());
-    if (columns[i].Width() > 0) setColumnWidth(i, columns[i].Width());
+    const TColumn& column = columns[i];
+    setColumnHidden(i, !column.Visible());
+    const std::string& field = column.FieldName();
+    if (!personWidths_.contains(field) && !screen_.isEmpty()) {
+      if (const auto width = RememberedColumnWidth(screen_, gridName, QString::fromStdString(field)))
+        personWidths_[field] = *width;
+    }
+    int width = column.Width() > 0 ? column.Width() : columnWidth(i);
+    if (const auto chosen = personWidths_.find(field); chosen != personWidths_.end()) {
+      width = chosen->second;
+    } else {
+      width = std::max(width, horizontalHeader()->sectionSizeHint(i));
+    }
+    setColumnWidth(i, std::max(width, NumberWidth(i)));
   }
+  applying_ = false;
+}
+
+int GridView::NumberWidth(int column) const {
+  if (model_.rowCount() == 0 || !model_.index(0, column).data(GridModel::NumberRole).toBool())
+    return 0;
+  const QFontMetrics metrics(font());
+  int widest = 0;
+  const int rows = std::min(model_.rowCount(), kRowsMeasured);
+  for (int row = 0; row < rows; ++row) {
+    const QString text = model_.index(row, column).data(Qt::DisplayRole).toString();
+    widest = std::max(widest, metrics.horizontalAdvance(text));
+  }
+  return widest == 0 ? 0 : widest + kCellPadding;
+}
+
+// A person's width is kept for the column and the screen; the model's own resets and
+// the widening for numbers are not a person's choice.
+void GridView::ColumnResized(int column, int, int newWidth) {
+  if (applying_ || column < 0 || column >= model_.Grid().Columns().Count()) return;
+  const std::string& field = model_.Grid().Columns()[column].FieldName();
+  personWidths_[field] = newWidth;
+  if (!screen_.isEmpty()) {
+    RememberColumnWidth(screen_, QString::fromStdString(model_.Grid().Name()),
+                        QString::fromStdString(field), newWidth);
+  }
+  FitNumbersLater();
+}
+
+// Typing changes a row many times a second: widen once the keystroke is done.
+void GridView::FitNumbersLater() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  QMetaObject::invokeMethod(this, [this] { FitNumbers(); }, Qt::QueuedConnection);
+}
+
+void GridView::FitNumbers() {
+  fitPending_ = false;
+  applying_ = true;
+  for (int i = 0; i < model_.columnCount(); ++i) {
+    const int needed = NumberWidth(i);
+    if (needed > columnWidth(i)) setColumnWidth(i, needed);
+  }
+  applying_ = false;
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+  model_.Grid().VisibleRowCount = std::max(1, viewport()->height() / rowHeight);
 }
 
 void GridView::FollowCurrentCell() {

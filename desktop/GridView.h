@@ -2,8 +2,11 @@
 // The table a person works in. Keys, clicks and title clicks go to the grid's user
 // entry points rather than to Qt's own editing and navigation, so the screen's key
 // handlers, column exits and cell editor behave exactly as in the tests and the
-// scenario runner. The view only follows the grid's current cell.
+// scenario runner. The view only follows the grid's current cell, and tells the grid
+// how many rows a page holds.
 #include <QTableView>
+#include <map>
+#include <string>
 
 #include "desktop/GridModel.h"
 
@@ -16,9 +19,12 @@ class GridView : public QTableView {
   explicit GridView(TDBSortGrid& grid, QWidget* parent = nullptr);
 
   GridModel& Model() { return model_; }
-  // Column widths and hidden columns from the grid's columns.
+  // Hidden columns and widths: the width a person gave a column (remembered per screen),
+  // else the grid's, never narrower than its title or, for numbers, than its values.
   void ApplyColumns();
   void FollowCurrentCell();
+  // The width the values of a column of numbers need to show whole.
+  int NumberWidth(int column) const;
 
  signals:
   // A person acted on the grid; the screen's controls may have changed.
@@ -29,13 +35,21 @@ class GridView : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void ColumnResized(int column, int oldWidth, int newWidth);
+  void FitNumbersLater();
+  void FitNumbers();
   void TitleClicked(int section);
   void ClickCell(const QModelIndex& index, const QPoint& position);
   std::string FieldOf(int column) const;
 
   GridModel model_;
+  QString screen_;
+  std::map<std::string, int> personWidths_;
+  bool applying_ = false;
+  bool fitPending_ = false;
 };
 
 }  // namespace rg::desktop
