@@ -33,19 +33,23 @@ struct CommandLine {
   bool embeddedDemo = false;
   bool launch = false;
   std::string screenshot;
+  std::string screenshotScreen;
 };
 
-// Grabs the first screen window once it has opened its day, then closes it through its
-// close box, so the launch ends as a person's would.
-void TakeScreenshot(rg::desktop::Launcher& launcher, const std::string& file) {
-  launcher.Ui().OnDialogBuilt = [&launcher, file](rg::desktop::FormDialog& dialog) {
+// Grabs the first window of `screen` (of any screen when empty) once it has opened its
+// day, then closes it through its close box, so the launch ends as a person's would.
+// Windows before it are left to the person, who leads the way there.
+void TakeScreenshot(rg::desktop::Launcher& launcher, const std::string& file,
+                    const std::string& screen) {
+  launcher.Ui().OnDialogBuilt = [&launcher, file, screen](rg::desktop::FormDialog& dialog) {
+    if (!screen.empty() && dialog.Form().ScreenCode() != screen) return;
     QTimer::singleShot(1500, &dialog, [&dialog, file] {
       if (!dialog.grab().save(QString::fromStdString(file))) {
         std::cerr << "retgeral-desktop: não foi possível gravar " << file << "\n";
       }
       dialog.reject();
     });
-    // Only the first window.
+    // Only one window.
     launcher.Ui().OnDialogBuilt = nullptr;
   };
 }
@@ -64,6 +68,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& options)
   cli.add_flag("--launch", options.launch, "pressiona Iniciar de imediato");
   cli.add_option("--screenshot", options.screenshot,
                  "inicia, grava uma imagem da tela em ARQUIVO (PNG) e sai");
+  cli.add_option("--screenshot-screen", options.screenshotScreen,
+                 "com --screenshot: a imagem é da primeira janela desta tela (PLA08002); "
+                 "até lá, quem usa conduz");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -113,7 +120,7 @@ int main(int argc, char** argv) {
   rg::desktop::Launcher launcher(launcherOptions);
   launcher.show();
   if (!options.screenshot.empty()) {
-    TakeScreenshot(launcher, options.screenshot);
+    TakeScreenshot(launcher, options.screenshot, options.screenshotScreen);
     QTimer::singleShot(0, &launcher, [&launcher] {
       const bool completed = launcher.Launch();
       QApplication::exit(completed ? 0 : 1);
