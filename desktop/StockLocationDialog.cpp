@@ -2,9 +2,12 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTableWidget>
 
+#include "host/Database.h"
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -37,12 +40,27 @@ QString Initial(const TField& field, const StockLocationRequest& request) {
   return {};
 }
 
+// The branch's positions of the product. Lot numbers grow with their entry, so their
+// order puts the oldest lot first.
+constexpr const char* kPositionsSql =
+    "SELECT CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTESTOQUE FROM POSESTOQ "
+    "WHERE CDFILIAL = :CDFILIAL AND CDPRODUTO = :CDPRODUTO "
+    "ORDER BY NRLOTEESTQ, NRSUBLOTE, CDALMOXARIFE, CDLOCALESTOQ";
+// The boxes the positions' first four columns fill.
+constexpr const char* kPositionFields[] = {"CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",
+                                           "NRSUBLOTE"};
+
 }  // namespace
 
 StockLocationDialog::StockLocationDialog(const StockLocationRequest& request, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(tr("Localização de estoque"));
   auto* layout = new QFormLayout(this);
+  FillPositions(request);
+  if (positions_ != nullptr) {
+    layout->addRow(tr("Procurar"), search_);
+    layout->addRow(positions_);
+  }
   for (const ChoiceField& choice : kFields) {
     TField* field = request.record->FindField(choice.name);
     if (field == nullptr) continue;
@@ -56,6 +74,79 @@ StockLocationDialog::StockLocationDialog(const StockLocationRequest& request, QW
   layout->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &StockLocationDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &StockLocationDialog::reject);
+}
+
+void StockLocationDialog::FillPositions(const StockLocationRequest& request) {
+  Database* database = DefaultDatabase();
+  const TField* product = request.record->FindField("CDPRODUTO");
+  if (database == nullptr || product == nullptr) return;
+  DataPacket rows;
+  try {
+    rows = database->Query(kPositionsSql, {{"CDFILIAL", Variant(request.branch)},
+                                           {"CDPRODUTO", Variant(product->AsString())}});
+  } catch (const EDatabaseError&) {
+    return;  // a database without stock positions: the codes are typed, as before
+  }
+  positions_ = new QTableWidget(int(rows.RowCount()), 5, this);
+  positions_->setObjectName("positions");
+  positions_->setHorizontalHeaderLabels(
+      {tr("Almoxarifado"), tr("Local"), tr("Lote"), tr("Sublote"), tr("Saldo")});
+  positions_->verticalHeader()->hide();
+  positions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  positions_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  positions_->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (int row = 0; row < int(rows.RowCount()); ++row) {
+    const auto& values = rows.Rows()[size_t(row)];
+    for (int column = 0; column < 5; ++column) {
+      const Variant& value = values[size_t(column)];
+      const QString text = column == 4 ? QString::fromStdString(FormatFloat("#,##0.00000", value.ToDouble()))
+                                       : QString::fromStdString(value.ToString());
+      auto* item = new QTableWidgetItem(text);
+      if (column == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      positions_->setItem(row, column, item);
+    }
+  }
+  positions_->resizeColumnsToContents();
+  search_ = new QLineEdit(this);
+  search_->setFocus();
+  search_->setObjectName("search");
+  connect(search_, &QLineEdit::textChanged, this, &StockLocationDialog::Search);
+  connect(search_, &QLineEdit::returnPressed, this, &StockLocationDialog::PickHighlighted);
+  connect(positions_, &QTableWidget::cellDoubleClicked, this, &StockLocationDialog::PickHighlighted);
+  Search({});
+}
+
+void StockLocationDialog::Search(const QString& text) {
+  if (positions_ == nullptr) return;
+  int first = -1;
+  for (int row = 0; row < positions_->rowCount(); ++row) {
+    bool shown = text.isEmpty();
+    for (int column = 0; column < positions_->columnCount() && !shown; ++column)
+      shown = positions_->item(row, column)->text().contains(text, Qt::CaseInsensitive);
+    positions_->setRowHidden(row, !shown);
+    if (shown && first < 0) first = row;
+  }
+  if (first >= 0) {
+    positions_->selectRow(first);
+  } else {
+    positions_->clearSelection();
+  }
+}
+
+// The highlighted position goes into the boxes and is taken; without one, the boxes as
+// they stand are.
+void StockLocationDialog::PickHighlighted() {
+  const QList<QTableWidgetItem*> picked = positions_->selectedItems();
+  if (!picked.isEmpty()) {
+    const int row = picked.front()->row();
+    for (int column = 0; column < 4; ++column) {
+      for (const Box& box : boxes_) {
+        if (box.field->FieldName() == kPositionFields[column])
+          box.edit->setText(positions_->item(row, column)->text());
+      }
+    }
+  }
+  accept();
 }
 
 void StockLocationDialog::WriteChoice() {
