@@ -29,6 +29,11 @@ QString Q(const std::string& text) {
 std::string S(const QLineEdit* edit) {
   return edit->text().toStdString();
 }
+// Shows a text from its start, as a person reads it.
+void SetText(QLineEdit* edit, const std::string& text) {
+  edit->setText(QString::fromStdString(text));
+  edit->setCursorPosition(0);
+}
 
 QDate ToQDate(TDateTime day) {
   const DateParts parts = DecodeDateTime(day);
@@ -109,6 +114,8 @@ Launcher::Launcher(LauncherOptions options, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns);
+  // Under both columns, where a sentence has the room to be read whole.
+  layout->addWidget(databaseNote_);
   layout->addWidget(remembered);
   layout->addLayout(buttons);
 
@@ -170,7 +177,6 @@ void Launcher::BuildServer(QFormLayout& form) {
   form.addRow(tr("Tempo de conexão (ms)"), connectTimeout_);
   form.addRow(tr("Tempo de chamada (ms)"), callTimeout_);
   form.addRow(tr("Banco das consultas"), hostDatabaseEdit_);
-  form.addRow(databaseNote_);
   for (QWidget* box : {static_cast<QWidget*>(serverHost_), static_cast<QWidget*>(serverPort_),
                        static_cast<QWidget*>(hostDatabaseEdit_)}) {
     box->setEnabled(!options_.embeddedDemo);
@@ -264,26 +270,26 @@ void Launcher::ApplySeparators() {
 }
 
 void Launcher::Show(const DesktopSettings& s) {
-  branch_->setText(Q(s.branch));
-  branchName_->setText(Q(s.branchName));
-  operator_->setText(Q(s.operatorCode));
+  SetText(branch_, s.branch);
+  SetText(branchName_, s.branchName);
+  SetText(operator_, s.operatorCode);
   processingDate_->setDate(ToQDate(s.processingDate));
-  serverHost_->setText(Q(s.serverHost));
+  SetText(serverHost_, s.serverHost);
   serverPort_->setValue(s.serverPort);
   connectTimeout_->setValue(s.connectTimeoutMs);
   callTimeout_->setValue(s.callTimeoutMs);
-  hostDatabaseEdit_->setText(Q(s.hostDatabase));
+  SetText(hostDatabaseEdit_, s.hostDatabase);
   decimalSeparator_->setText(QString(QChar(s.decimalSeparator)));
   thousandSeparator_->setText(QString(QChar(s.thousandSeparator)));
-  packagePath_->setText(Q(s.packagePath));
+  SetText(packagePath_, s.packagePath);
   ApplySeparators();
   ShowDatabaseNote();
   const LaunchValues& l = s.launch;
-  launchBranch_->setText(Q(l.branch));
-  idConsPlan_->setText(Q(l.idConsPlan));
-  idLista_->setText(Q(l.idLista));
-  param3_->setText(Q(l.param3));
-  param4_->setText(Q(l.param4));
+  SetText(launchBranch_, l.branch);
+  SetText(idConsPlan_, l.idConsPlan);
+  SetText(idLista_, l.idLista);
+  SetText(param3_, l.param3);
+  SetText(param4_, l.param4);
   launchDay_->setDate(ToQDate(l.day));
   param6_->setValue(l.param6);
   param7_->setChecked(l.param7);

@@ -1,7 +1,10 @@
 // The keys and figures of a grid screen as a person meets them in the window.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTextBrowser>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +120,36 @@ TEST_F(GridKeysTest, TheCloseBoxAsksBeforeALineInEditIsDropped) {
   AnswerNextQuestion(QMessageBox::Yes, &question);
   dialog->close();
   EXPECT_TRUE(screen->IsClosed());
+}
+
+TEST_F(GridKeysTest, NumbersAreNeverCutAndAWidenedColumnIsRememberedForTheScreen) {
+  // The screen gives its quantity columns 30 pixels, too few for "1.000,00000".
+  screen->cds.Edit();
+  screen->cds.FieldByName("QTRETIRADA").SetAsFloat(1000);
+  screen->cds.Post();
+  QApplication::processEvents();
+  const int text = view->fontMetrics().horizontalAdvance("1.000,00000");
+  EXPECT_GT(view->columnWidth(2), text);
+  EXPECT_GT(view->columnWidth(1), view->fontMetrics().horizontalAdvance("Prevista"))
+      << "the title is cut";
+
+  view->horizontalHeader()->resizeSection(0, 222);
+  dialog.reset();
+  FormDialog again(*screen);
+  EXPECT_EQ(again.ViewFor(screen->dbgPadrao)->columnWidth(0), 222);
+}
+
+TEST_F(GridKeysTest, AjudaOpensTheScreensHelpPage) {
+  QString page;
+  QTimer::singleShot(0, [&page] {
+    QWidget* help = QApplication::activeModalWidget();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->objectName(), "help");
+    if (auto* browser = help->findChild<QTextBrowser*>()) page = browser->toPlainText();
+    help->close();
+  });
+  dialog->ActionFor("sbtAjuda")->trigger();
+  EXPECT_TRUE(page.contains("F2")) << page.toStdString();
 }
 
 TEST(QtTranslations, StandardButtonsSpeakPortuguese) {
