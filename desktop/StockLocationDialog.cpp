@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "host/Database.h"
@@ -40,12 +41,25 @@ QString Initial(const TField& field, const StockLocationRequest& request) {
   return {};
 }
 
-// The branch's positions of the product. Lot numbers grow with their entry, so their
-// order puts the oldest lot first.
+// The day the balance is for: the record's movement date, else the request's.
+TDateTime DayOf(const StockLocationRequest& request) {
+  const TField* day = request.record->FindField("DTLANCMOVI");
+  if (day != nullptr && !day->IsNull() && day->AsDateTime().value != 0) return day->AsDateTime();
+  return request.firstDate;
+}
+
+// The branch's positions of the product with their balance on the day: what is there
+// now, plus what left from the day on. Lot numbers grow with their entry, so their
+// order puts the oldest lot first, as the stock itself is taken.
 constexpr const char* kPositionsSql =
-    "SELECT CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTESTOQUE FROM POSESTOQ "
-    "WHERE CDFILIAL = :CDFILIAL AND CDPRODUTO = :CDPRODUTO "
-    "ORDER BY NRLOTEESTQ, NRSUBLOTE, CDALMOXARIFE, CDLOCALESTOQ";
+    "SELECT P.CDALMOXARIFE, P.CDLOCALESTOQ, P.NRLOTEESTQ, P.NRSUBLOTE,"
+    " P.QTESTOQUE + COALESCE((SELECT SUM(M.QTMOVI) FROM MOVESTOQ M"
+    "   WHERE M.CDFILIAL = P.CDFILIAL AND M.CDPRODUTO = P.CDPRODUTO"
+    "   AND M.CDALMOXARIFE = P.CDALMOXARIFE AND M.CDLOCALESTOQ = P.CDLOCALESTOQ"
+    "   AND M.NRLOTEESTQ = P.NRLOTEESTQ AND M.NRSUBLOTE = P.NRSUBLOTE"
+    "   AND M.DTLANCMOVI >= :DIA), 0) AS QTSALDO"
+    " FROM POSESTOQ P WHERE P.CDFILIAL = :CDFILIAL AND P.CDPRODUTO = :CDPRODUTO"
+    " ORDER BY P.NRLOTEESTQ, P.NRSUBLOTE, P.CDALMOXARIFE, P.CDLOCALESTOQ";
 // The boxes the positions' first four columns fill.
 constexpr const char* kPositionFields[] = {"CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",
                                            "NRSUBLOTE"};
@@ -83,14 +97,15 @@ void StockLocationDialog::FillPositions(const StockLocationRequest& request) {
   DataPacket rows;
   try {
     rows = database->Query(kPositionsSql, {{"CDFILIAL", Variant(request.branch)},
-                                           {"CDPRODUTO", Variant(product->AsString())}});
+                                           {"CDPRODUTO", Variant(product->AsString())},
+                                           {"DIA", Variant(DayOf(request))}});
   } catch (const EDatabaseError&) {
     return;  // a database without stock positions: the codes are typed, as before
   }
   positions_ = new QTableWidget(int(rows.RowCount()), 5, this);
   positions_->setObjectName("positions");
   positions_->setHorizontalHeaderLabels(
-      {tr("Almoxarifado"), tr("Local"), tr("Lote"), tr("Sublote"), tr("Saldo")});
+      {tr("Almoxarifado"), tr("Local"), tr("Lote"), tr("Sublote"), tr("Saldo no dia")});
   positions_->verticalHeader()->hide();
   positions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   positions_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -107,6 +122,12 @@ void StockLocationDialog::FillPositions(const StockLocationRequest& request) {
     }
   }
   positions_->resizeColumnsToContents();
+  positions_->horizontalHeader()->setStretchLastSection(true);
+  // Every column in sight, the balance last among them, without scrolling sideways.
+  int width = 2 * positions_->frameWidth() + positions_->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < positions_->columnCount(); ++column)
+    width += positions_->columnWidth(column);
+  positions_->setMinimumWidth(width);
   search_ = new QLineEdit(this);
   search_->setFocus();
   search_->setObjectName("search");
