@@ -181,7 +181,8 @@ void FormDialog::BuildToolbar(QVBoxLayout& layout) {
 
 void FormDialog::BuildHeader(QVBoxLayout& layout) {
   header_ = new HeaderPanel(form_, this);
-  connect(header_, &HeaderPanel::lookupClicked, this, [this](const std::string& name) { Click(name); });
+  connect(header_, &HeaderPanel::lookupClicked, this,
+          [this](const std::string& name) { Click(name); });
   if (header_->IsEmpty()) {
     header_->hide();
     return;

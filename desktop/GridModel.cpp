@@ -27,7 +27,8 @@ bool ShowsNumbers(const TColumn& column) {
 
 // Numbers line up on their decimals, as the platform's grid shows float fields.
 Qt::Alignment CellAlignment(const TColumn& column) {
-  return ShowsNumbers(column) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+  return ShowsNumbers(column) ? Qt::AlignRight | Qt::AlignVCenter
+                              : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 // The row header marks the current line, and tells a line in edit or a new one apart,

@@ -62,7 +62,8 @@ void GridView::ApplyColumns() {
     setColumnHidden(i, !column.Visible());
     const std::string& field = column.FieldName();
     if (!personWidths_.contains(field) && !screen_.isEmpty()) {
-      if (const auto width = RememberedColumnWidth(screen_, gridName, QString::fromStdString(field)))
+      if (const auto width =
+              RememberedColumnWidth(screen_, gridName, QString::fromStdString(field)))
         personWidths_[field] = *width;
     }
     int width = column.Width() > 0 ? column.Width() : columnWidth(i);
@@ -106,7 +107,8 @@ void GridView::ColumnResized(int column, int, int newWidth) {
 void GridView::FitNumbersLater() {
   if (fitPending_) return;
   fitPending_ = true;
-  QMetaObject::invokeMethod(this, [this] { FitNumbers(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { FitNumbers(); }, Qt::QueuedConnection);
 }
 
 void GridView::FitNumbers() {

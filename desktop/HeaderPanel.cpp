@@ -32,8 +32,8 @@ QSize ValueBox::sizeHint() const {
   QSize hint = QLineEdit::sizeHint();
   const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
   const QMargins margins = textMargins();
-  const int needed = fontMetrics().horizontalAdvance(text()) + frame + margins.left() +
-                     margins.right() + kBoxAir;
+  const int needed =
+      fontMetrics().horizontalAdvance(text()) + frame + margins.left() + margins.right() + kBoxAir;
   // An empty box keeps a small width of its own, not the line edit's 17 characters.
   const int least = fontMetrics().horizontalAdvance(QStringLiteral("0000")) + frame + kBoxAir;
   hint.setWidth(std::max(needed, least));
@@ -119,7 +119,8 @@ void HeaderPanel::AddStrip(const Group& group, QHBoxLayout& row) {
     for (QWidget* value : pair.values) {
       // A name box takes the room left; codes and dates keep to their text.
       const auto* edit = qobject_cast<QLineEdit*>(value);
-      const bool name = edit != nullptr && IsNameBox(*form_.FindComponent(edit->objectName().toStdString()));
+      const bool name =
+          edit != nullptr && IsNameBox(*form_.FindComponent(edit->objectName().toStdString()));
       row.addWidget(value, name ? 1 : 0);
     }
     row.addSpacing(8);
@@ -134,7 +135,8 @@ void HeaderPanel::AddForm(const Group& group, QGridLayout& grid) {
     if (wide && slot > 0) ++row, slot = 0;
     auto* value = new QHBoxLayout;
     value->setSpacing(2);
-    for (QWidget* box : pair.values) value->addWidget(box, box == pair.values.back() && wide ? 1 : 0);
+    for (QWidget* box : pair.values)
+      value->addWidget(box, box == pair.values.back() && wide ? 1 : 0);
     if (!wide) value->addStretch();
     if (pair.label != nullptr) grid.addWidget(pair.label, row, 2 * slot, Qt::AlignRight);
     grid.addLayout(value, row, 2 * slot + 1, 1, wide ? 2 * kPairsPerRow - 1 : 1);

@@ -18,7 +18,8 @@ QString Read(const QString& path) {
 }  // namespace
 
 QString HelpPageText(const std::string& screenCode) {
-  const QString page = Read(QStringLiteral(":/help/%1.html").arg(QString::fromStdString(screenCode)));
+  const QString page =
+      Read(QStringLiteral(":/help/%1.html").arg(QString::fromStdString(screenCode)));
   return page.isEmpty() ? Read(QStringLiteral(":/help/index.html")) : page;
 }
 

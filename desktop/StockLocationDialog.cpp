@@ -114,8 +114,9 @@ void StockLocationDialog::FillPositions(const StockLocationRequest& request) {
     const auto& values = rows.Rows()[size_t(row)];
     for (int column = 0; column < 5; ++column) {
       const Variant& value = values[size_t(column)];
-      const QString text = column == 4 ? QString::fromStdString(FormatFloat("#,##0.00000", value.ToDouble()))
-                                       : QString::fromStdString(value.ToString());
+      const QString text =
+          column == 4 ? QString::fromStdString(FormatFloat("#,##0.00000", value.ToDouble()))
+                      : QString::fromStdString(value.ToString());
       auto* item = new QTableWidgetItem(text);
       if (column == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       positions_->setItem(row, column, item);
@@ -133,7 +134,8 @@ void StockLocationDialog::FillPositions(const StockLocationRequest& request) {
   search_->setObjectName("search");
   connect(search_, &QLineEdit::textChanged, this, &StockLocationDialog::Search);
   connect(search_, &QLineEdit::returnPressed, this, &StockLocationDialog::PickHighlighted);
-  connect(positions_, &QTableWidget::cellDoubleClicked, this, &StockLocationDialog::PickHighlighted);
+  connect(positions_, &QTableWidget::cellDoubleClicked, this,
+          &StockLocationDialog::PickHighlighted);
   Search({});
 }
 

@@ -12,7 +12,8 @@ bool InstallTranslations(QCoreApplication& app) {
   QLocale::setDefault(brazil);
   // Owned by the application, so the texts stay for its whole life.
   auto* translator = new QTranslator(&app);
-  if (!translator->load(brazil, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (!translator->load(brazil, "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return false;
   }

@@ -63,8 +63,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& options)
   cli.add_option("--database", options.database,
                  "banco das pesquisas do host com --server: arquivo SQLite ou conexão "
                  "PostgreSQL (libpq); fica lembrado");
-  cli.add_flag("--embedded-demo", options.embeddedDemo,
-               "o servidor de aplicação no processo, sobre uma cópia nova do banco de demonstração");
+  cli.add_flag(
+      "--embedded-demo", options.embeddedDemo,
+      "o servidor de aplicação no processo, sobre uma cópia nova do banco de demonstração");
   cli.add_flag("--launch", options.launch, "pressiona Iniciar de imediato");
   cli.add_option("--screenshot", options.screenshot,
                  "inicia, grava uma imagem da tela em ARQUIVO (PNG) e sai");
@@ -84,8 +85,7 @@ rg::desktop::LauncherOptions LauncherOptionsOf(const CommandLine& options) {
   launcherOptions.defaultPackage = DefaultPackage();
   if (!options.database.empty()) launcherOptions.database = options.database;
   if (!options.server.empty()) {
-    if (options.embeddedDemo)
-      throw rg::Exception("--server e --embedded-demo não vão juntos");
+    if (options.embeddedDemo) throw rg::Exception("--server e --embedded-demo não vão juntos");
     launcherOptions.server = rg::desktop::ParseServerAddress(options.server);
   } else {
     launcherOptions.embeddedDemo = options.embeddedDemo || rg::desktop::EmbeddedDemoAvailable();

@@ -92,8 +92,8 @@ void TDBSortGrid::HandleKey(int key, ShiftState shift) {
       } else if (editorOpen_) {
         replacePending_ = false;  // the caret moves, as with the arrows
       } else {
-        const int next = key == VK_HOME ? NextVisibleColumn(-1, 1)
-                                        : NextVisibleColumn(columns_.Count(), -1);
+        const int next =
+            key == VK_HOME ? NextVisibleColumn(-1, 1) : NextVisibleColumn(columns_.Count(), -1);
         if (next >= 0) MoveToColumn(next);
       }
       break;

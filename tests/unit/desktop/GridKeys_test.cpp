@@ -4,10 +4,10 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTextBrowser>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "desktop/FormDialog.h"
@@ -66,8 +66,7 @@ TEST_F(GridKeysTest, F2ThenADigitReplacesTheQuantityInsteadOfAppendingToIt) {
   QTest::keyClick(view, Qt::Key_F2);
   QTest::keyClick(view, Qt::Key_End);  // caret to the end: now a digit appends
   QTest::keyClicks(view, "1");
-  EXPECT_EQ(screen->dbgPadrao.EditorText(),
-            screen->cds.FieldByName("QTRETIRADA").EditText() + "1");
+  EXPECT_EQ(screen->dbgPadrao.EditorText(), screen->cds.FieldByName("QTRETIRADA").EditText() + "1");
 }
 
 TEST_F(GridKeysTest, PagingKeysMoveByThePageTheViewShows) {
@@ -92,11 +91,13 @@ TEST_F(GridKeysTest, PagingKeysMoveByThePageTheViewShows) {
 
 TEST_F(GridKeysTest, StatusLineCountsTheLinesShownAndItsTotalsFollowTheTyping) {
   // 1 + 2 + … + 30 = 465 of each quantity, at 2,00 a unit.
-  EXPECT_EQ(Figures(), "linha 1 de 30    Prevista 465,00000 (valor 930,00)    "
-                       "Consumida 465,00000 (valor 930,00)");
+  EXPECT_EQ(Figures(),
+            "linha 1 de 30    Prevista 465,00000 (valor 930,00)    "
+            "Consumida 465,00000 (valor 930,00)");
 
   QTest::keyClicks(view, "100");  // replaces the 1 of line 1, not yet written
-  EXPECT_TRUE(Figures().endsWith("Consumida 564,00000 (valor 1.128,00)")) << Figures().toStdString();
+  EXPECT_TRUE(Figures().endsWith("Consumida 564,00000 (valor 1.128,00)"))
+      << Figures().toStdString();
 
   QTest::keyClick(view, Qt::Key_Escape);
   QTest::keyClick(view, Qt::Key_Escape);

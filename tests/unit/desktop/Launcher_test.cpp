@@ -66,9 +66,9 @@ TEST_F(LauncherTest, EveryLaunchValueIsNamedAndDefaultsComeBackOnRequest) {
   store.sync();
 
   Launcher launcher(ServerMode());
-  for (const char* name : {"stCdFilial", "stIdConsPlan", "stIdLista", "stParam3", "stParam4",
-                           "dtRetirada", "vrParam6", "boParam7", "vrParam8", "boParam9",
-                           "boRateioManual", "boParam11", "boParam12"}) {
+  for (const char* name :
+       {"stCdFilial", "stIdConsPlan", "stIdLista", "stParam3", "stParam4", "dtRetirada", "vrParam6",
+        "boParam7", "vrParam8", "boParam9", "boRateioManual", "boParam11", "boParam12"}) {
     QWidget* box = Find<QWidget>(launcher, name);
     if (box == nullptr) continue;
     bool named = false;

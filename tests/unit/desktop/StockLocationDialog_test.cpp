@@ -55,7 +55,8 @@ class StockLocationDialogTest : public ::testing::Test {
   StockLocationRequest request;
 };
 
-TEST_F(StockLocationDialogTest, ListsTheBranchsPositionsOfTheProductOldestLotFirstWithTheDaysBalance) {
+TEST_F(StockLocationDialogTest,
+       ListsTheBranchsPositionsOfTheProductOldestLotFirstWithTheDaysBalance) {
   StockLocationDialog dialog(request);
   const QTableWidget* positions = dialog.Positions();
   ASSERT_NE(positions, nullptr);
@@ -79,9 +80,7 @@ TEST_F(StockLocationDialogTest, TypingNarrowsTheListEnterPicksEscapeGivesUp) {
   EXPECT_EQ(Field("CDLOCALESTOQ"), "LOC2");
   EXPECT_EQ(Field("NRLOTEESTQ"), "L0200");
 
-  QTimer::singleShot(0, [] {
-    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-  });
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
   ChooseStockLocation(request, nullptr);
   EXPECT_EQ(record.State(), TDataSetState::Browse);
 }

@@ -280,8 +280,8 @@ TEST_F(GridTest, PagingAndHomeEndMoveRowsAndColumnsWithoutAppending) {
   for (const char* code : {"C", "D", "E", "F"}) AddRow(code, 3, "N");
   grid.VisibleRowCount = 2;
   const PagingCase cases[] = {
-      {VK_NEXT, false, 5, "QTY"},  {VK_PRIOR, false, 1, "QTY"}, {VK_HOME, false, 3, "CODE"},
-      {VK_END, false, 3, "FLAG"},  {VK_HOME, true, 1, "QTY"},   {VK_END, true, 6, "QTY"},
+      {VK_NEXT, false, 5, "QTY"}, {VK_PRIOR, false, 1, "QTY"}, {VK_HOME, false, 3, "CODE"},
+      {VK_END, false, 3, "FLAG"}, {VK_HOME, true, 1, "QTY"},   {VK_END, true, 6, "QTY"},
   };
   for (const PagingCase& c : cases) {
     grid.UserSelectRow(3);
