@@ -123,7 +123,7 @@ TEST_F(GridKeysTest, TheCloseBoxAsksBeforeALineInEditIsDropped) {
   EXPECT_TRUE(screen->IsClosed());
 }
 
-TEST_F(GridKeysTest, NumbersAreNeverCutAndAWidenedColumnIsRememberedForTheScreen) {
+TEST_F(GridKeysTest, NumbersAreNeverCutAndWidthsAndTheWindowAreRememberedForTheScreen) {
   // The screen gives its quantity columns 30 pixels, too few for "1.000,00000".
   screen->cds.Edit();
   screen->cds.FieldByName("QTRETIRADA").SetAsFloat(1000);
@@ -135,9 +135,12 @@ TEST_F(GridKeysTest, NumbersAreNeverCutAndAWidenedColumnIsRememberedForTheScreen
       << "the title is cut";
 
   view->horizontalHeader()->resizeSection(0, 222);
+  dialog->resize(700, 420);
+  dialog->done(0);
   dialog.reset();
   FormDialog again(*screen);
   EXPECT_EQ(again.ViewFor(screen->dbgPadrao)->columnWidth(0), 222);
+  EXPECT_EQ(again.size(), QSize(700, 420));
 }
 
 TEST_F(GridKeysTest, AjudaOpensTheScreensHelpPage) {
