@@ -2,7 +2,15 @@
 
 #include <charconv>
 
+#include "platform/Text.h"
+
 namespace rg {
+
+std::string_view HttpRequest::Header(std::string_view name) const {
+  for (const auto& [key, value] : headers)
+    if (SameText(key, name)) return value;
+  return {};
+}
 
 std::string_view StatusReason(int status) {
   switch (status) {
@@ -12,6 +20,10 @@ std::string_view StatusReason(int status) {
       return "OK";
     case 400:
       return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
     case 404:
       return "Not Found";
     case 405:
@@ -57,6 +69,8 @@ void FormatResponseHead(std::string& out, const HttpResponse& response, bool kee
   AppendNumber(out, response.body.size());
   out.append("\r\n");
   if (!response.allow.empty()) out.append("Allow: ").append(response.allow).append("\r\n");
+  for (const auto& [name, value] : response.headers)
+    out.append(name).append(": ").append(value).append("\r\n");
   // HTTP/1.1 keeps the connection unless told otherwise; HTTP/1.0 the other way round.
   if (!keepAlive)
     out.append("Connection: close\r\n");

@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "appserver/rpc/HttpRequestParser.h"
 
 namespace rg {
 
@@ -11,6 +15,10 @@ struct HttpRequest {
   std::string_view method;
   std::string_view path;  // the target without its query
   std::string_view body;
+  HttpHeaders headers;  // as they came, views valid during the call
+
+  // The first header of that name (any letter case); empty when there is none.
+  std::string_view Header(std::string_view name) const;
 };
 
 struct HttpResponse {
@@ -18,6 +26,8 @@ struct HttpResponse {
   std::string_view contentType = "text/plain";
   std::string body;
   std::string_view allow;  // the methods a 405 names
+  // Any further headers, written as they stand; neither framing nor Connection.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // May raise; the loop then answers 500 and keeps the connection.

@@ -97,6 +97,7 @@ HttpHeadParse ReadHeaderLine(std::string_view line, HttpRequestHead& head, Heade
   if (!std::all_of(raw.begin(), raw.end(), IsValueChar))
     return Refuse(kBadRequest, "Control character in a header value");
   const std::string_view value = TrimSpaces(raw);
+  head.headers.emplace_back(name, value);
   if (SameText(name, "Content-Length")) {
     if (!ReadContentLength(value, head.contentLength))
       return Refuse(kBadRequest, "Invalid Content-Length");

@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace rg {
+
+using HttpHeaders = std::vector<std::pair<std::string_view, std::string_view>>;
 
 struct HttpRequestHead {
   // Views into the parsed text, valid as long as it is.
@@ -17,6 +21,7 @@ struct HttpRequestHead {
   bool keepAlive = true;
   bool expectContinue = false;
   std::optional<size_t> contentLength;
+  HttpHeaders headers;  // name and trimmed value, in the order they came
 };
 
 struct HttpHeadParse {

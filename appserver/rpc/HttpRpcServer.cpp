@@ -1,5 +1,6 @@
 #include "appserver/rpc/HttpRpcServer.h"
 
+#include <ctime>
 #include <mutex>
 
 #include "appserver/rpc/HttpServerLoop.h"
@@ -13,11 +14,16 @@ HttpServerLoopOptions LoopOptions(const HttpRpcServerOptions& options) {
   HttpServerLoopOptions loop;
   loop.bindAddress = options.bindAddress;
   loop.port = options.port;
-  loop.maxConnections = options.threads;
+  loop.workers = options.threads;
+  loop.maxConnections = options.maxConnections;
   loop.limits.maxBodyBytes = options.maxRequestBytes;
   // A zero time-out would drop a client between its connect and its first request.
   loop.limits.idleTimeout =
       std::max<std::chrono::milliseconds>(options.keepAliveTimeout, std::chrono::seconds(1));
+  loop.limits.requestTimeout =
+      std::max<std::chrono::milliseconds>(options.requestTimeout, std::chrono::milliseconds(100));
+  if (!options.tls.certificateFile.empty() || !options.tls.keyFile.empty())
+    loop.tls = TlsContext::ForServer(options.tls);
   return loop;
 }
 
@@ -27,7 +33,29 @@ void MethodNotAllowed(HttpResponse& response, std::string_view allowed) {
   response.allow = allowed;
 }
 
+// Who made the call. Sign-in will name the operator of the session the request's token
+// belongs to; until then no request says.
+std::string CallerOf(const HttpRequest&) {
+  return "-";
+}
+
 }  // namespace
+
+std::string FormatAccessLine(const HttpCallRecord& record) {
+  const auto since = record.time.time_since_epoch();
+  const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000;
+  std::tm utc{};
+  ::gmtime_r(&seconds, &utc);
+  char stamp[40];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ".%03dZ", static_cast<int>(millis));
+  char took[32];
+  std::snprintf(took, sizeof took, "%.1fms", static_cast<double>(record.duration.count()) / 1000.0);
+  return std::string(stamp) + tail + " " + (record.caller.empty() ? "-" : record.caller) + " " +
+         record.method + " " + took + " " + record.outcome;
+}
 
 struct HttpRpcServer::Impl {
   RpcHandler& handler;
@@ -39,19 +67,37 @@ struct HttpRpcServer::Impl {
       : handler(h),
         options(std::move(o)),
         loop(LoopOptions(options), [this](const HttpRequest& request, HttpResponse& response) {
-          Route(request, response);
+          Serve(request, response);
         }) {}
 
-  void Route(const HttpRequest& request, HttpResponse& response);
-  std::string Answer(std::string_view body);
+  void Serve(const HttpRequest& request, HttpResponse& response);
+  void Route(const HttpRequest& request, HttpResponse& response, HttpCallRecord& record);
+  std::string Answer(std::string_view body, HttpCallRecord& record);
   RemoteReply Dispatch(const RpcRequest& request);
 };
 
-void HttpRpcServer::Impl::Route(const HttpRequest& request, HttpResponse& response) {
+void HttpRpcServer::Impl::Serve(const HttpRequest& request, HttpResponse& response) {
+  HttpCallRecord record;
+  record.time = std::chrono::system_clock::now();
+  record.caller = CallerOf(request);
+  record.method = std::string(request.path);
+  const auto started = std::chrono::steady_clock::now();
+  Route(request, response, record);
+  // Health checks come every few seconds from every client and balancer: only the
+  // ones that fail are worth a line.
+  if (!options.accessLog || (request.path != "/rpc" && response.status == 200)) return;
+  record.duration = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  if (record.outcome.empty()) record.outcome = "http " + std::to_string(response.status);
+  options.accessLog(FormatAccessLine(record));
+}
+
+void HttpRpcServer::Impl::Route(const HttpRequest& request, HttpResponse& response,
+                                HttpCallRecord& record) {
   if (request.path == "/rpc") {
     if (request.method != "POST") return MethodNotAllowed(response, "POST");
     response.contentType = "application/json";
-    response.body = Answer(request.body);
+    response.body = Answer(request.body, record);
   } else if (request.path == "/health") {
     if (request.method != "GET" && request.method != "HEAD")
       return MethodNotAllowed(response, "GET, HEAD");
@@ -68,25 +114,31 @@ RemoteReply HttpRpcServer::Impl::Dispatch(const RpcRequest& request) {
   return handler.Handle(request.serverName, request.method, request.args);
 }
 
-std::string HttpRpcServer::Impl::Answer(std::string_view body) {
+std::string HttpRpcServer::Impl::Answer(std::string_view body, HttpCallRecord& record) {
   RpcRequest request;
   try {
     request = DecodeRequest(body);
   } catch (const RpcRequestError& e) {
+    record.outcome = "error " + std::to_string(e.Code());
     return EncodeErrorReply(e.IdJson(), e.Code(), e.what());
   }
   const std::string name = WireMethodName(request.serverName, request.method);
+  record.method = name;
   RemoteReply reply;
   try {
     reply = Dispatch(request);
   } catch (const Exception& e) {
+    record.outcome = "fault";
     return EncodeErrorReply(request.idJson, rpc_code::kServerFault, e.Message());
   } catch (const std::exception&) {
+    record.outcome = "error " + std::to_string(rpc_code::kInternalError);
     return EncodeErrorReply(request.idJson, rpc_code::kInternalError, "Internal error in " + name);
   }
   try {
+    record.outcome = reply.result.IsFault() ? "fault" : "ok";
     return EncodeReply(request.idJson, reply);
   } catch (const EJsonError& e) {
+    record.outcome = "error " + std::to_string(rpc_code::kInternalError);
     return EncodeErrorReply(request.idJson, rpc_code::kInternalError,
                             "The answer of " + name + " cannot be sent: " + e.what());
   }

@@ -2,9 +2,11 @@
 // Serves an RpcHandler as JSON-RPC 2.0 over HTTP: POST /rpc for calls, GET /health for
 // the client's connect check. Listens on loopback unless told otherwise.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "host/NetStream.h"
 #include "host/RpcHandler.h"
 
 namespace rg {
@@ -12,18 +14,40 @@ namespace rg {
 struct HttpRpcServerOptions {
   std::string bindAddress = "127.0.0.1";
   int port = 0;  // 0: the system picks a free port; Start answers which
-  // Each kept-alive client connection holds one worker thread while it is open; a
-  // client beyond this many is answered 503 and let go.
+  // Requests answered at once. A connection takes a worker only while a request of its
+  // own is being read or answered, never while it is idle.
   int threads = 16;
-  // How long a client may stay silent, idle between calls or stalled inside one, before
-  // its connection (and its worker) is let go; at least a second.
-  std::chrono::seconds keepAliveTimeout{5};
-  // A request body beyond this is answered 413.
-  size_t maxRequestBytes = 256u << 20;
+  // Connections open at once; one more is answered 503 (not processed) and let go.
+  int maxConnections = 1024;
+  // How long a kept-alive client may stay silent between calls before its connection is
+  // closed (the client reopens it on its next call); at least a second.
+  std::chrono::seconds keepAliveTimeout{30};
+  // How long a whole request, head and body, may take to arrive, however it trickles;
+  // past it the client is answered 408. Also bounds writing a reply.
+  std::chrono::milliseconds requestTimeout{10000};
+  // A request body beyond this is answered 413 before any of it is read. A day's
+  // generation of 5,000 rows is about 1.3 MiB.
+  size_t maxRequestBytes = 8u << 20;
   // One call at a time through the handler, for modules whose storage is not
   // thread-safe.
   bool serializeCalls = true;
+  // Both files given: the server speaks only TLS.
+  TlsServerFiles tls;
+  // Receives one line per call (see FormatAccessLine); none: no access log.
+  std::function<void(const std::string& line)> accessLog;
 };
+
+// What the access log keeps of a call: never its arguments, a token or a secret.
+struct HttpCallRecord {
+  std::chrono::system_clock::time_point time;  // when the request was in hand
+  std::string caller;                          // the operator, "-" when not known
+  std::string method;  // "PLA08000.rdmRetGeral.MontaPrevReti", or the path of another request
+  std::chrono::microseconds duration{0};
+  std::string outcome;  // "ok", "fault", "error -32600", "http 404"
+};
+
+// "2026-12-18T10:30:00.125Z OPER PLA08000.rdmRetGeral.MontaPrevReti 3.2ms ok"
+std::string FormatAccessLine(const HttpCallRecord& record);
 
 class HttpRpcServer {
  public:

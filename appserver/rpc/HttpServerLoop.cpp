@@ -1,13 +1,13 @@
 #include "appserver/rpc/HttpServerLoop.h"
 
-#include <fcntl.h>
-#include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <system_error>
 
 #include "appserver/rpc/HttpSocket.h"
@@ -18,37 +18,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Refused clients are few; past this many the oldest is simply closed.
-constexpr size_t kMaxLingering = 64;
-constexpr std::chrono::milliseconds kRejectLinger{1000};
+constexpr uint64_t kWakeId = 0;
+constexpr uint64_t kListenerId = 1;
+// Clients turned away are given a moment to read why; past this many at once the next
+// ones are simply closed.
+constexpr size_t kMaxTurnedAway = 64;
+// How often the timer looks for connections past their deadline.
+constexpr std::chrono::milliseconds kTimerTick{100};
 
 }  // namespace
 
-// Whether a connection may be shut down under its worker is decided under the loop's
-// mutex: only between requests, never while one is being answered.
-struct HttpServerLoop::Connection : HttpCallGate {
-  Connection(HttpServerLoop& owner, int socket) : loop(owner), fd(socket) {}
+// Owned by exactly one party at a time: the epoll set while armed, a worker while busy,
+// the timer while it expires it. Claims and hand-backs are made under the mutex.
+struct HttpServerLoop::Entry {
+  enum class State { kArmed, kBusy, kClosed };
 
-  bool Enter() override {
-    std::lock_guard lock(loop.mutex_);
-    inCall = !loop.stopping_;
-    return inCall;
-  }
-  bool Stopping() override {
-    std::lock_guard lock(loop.mutex_);
-    return loop.stopping_;
-  }
-  bool Leave() override {
-    std::lock_guard lock(loop.mutex_);
-    inCall = false;
-    return !loop.stopping_;
-  }
+  Entry(uint64_t key, HttpSession s) : id(key), session(std::move(s)) {}
 
-  HttpServerLoop& loop;
-  int fd;
-  std::thread thread;
-  bool inCall = false;
-  bool done = false;
+  std::mutex mutex;
+  State state = State::kBusy;
+  const uint64_t id;
+  HttpSession session;
+  bool turnedAway = false;
 };
 
 HttpServerLoop::HttpServerLoop(HttpServerLoopOptions options, HttpHandler handler)
@@ -60,183 +51,240 @@ HttpServerLoop::~HttpServerLoop() {
 
 int HttpServerLoop::Start() {
   std::lock_guard stopLock(stopMutex_);
-  if (acceptThread_.joinable()) return LocalPort(listener_);
+  if (!workers_.empty()) return LocalPort(listener_);
   listener_ = OpenListener(options_.bindAddress, options_.port);
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    ::close(listener_);
-    listener_ = -1;
-    throw ETransportError("Cannot start the HTTP server: no pipe for its accept thread");
+  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event wake{EPOLLIN, {.u64 = kWakeId}};
+  epoll_event listen{EPOLLIN | EPOLLONESHOT, {.u64 = kListenerId}};
+  if (epoll_ < 0 || wake_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wake) != 0 ||
+      ::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen) != 0) {
+    Release();
+    throw ETransportError("Cannot start the HTTP server: no event loop");
   }
+  stopping_ = false;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(stateMutex_);
     running_ = true;
-    stopping_ = false;
   }
-  // Listening already, so a client may connect before the thread is scheduled.
-  acceptThread_ = std::thread([this] { AcceptLoop(); });
-  return LocalPort(listener_);
+  // Listening already, so a client may connect before the threads are scheduled.
+  const int port = LocalPort(listener_);
+  for (int i = 0; i < std::max(1, options_.workers); ++i) workers_.emplace_back([this] { Work(); });
+  timer_ = std::thread([this] { Time(); });
+  return port;
 }
 
 void HttpServerLoop::Stop() {
   std::lock_guard stopLock(stopMutex_);
-  if (!acceptThread_.joinable()) return;
+  if (workers_.empty()) return;
+  stopping_ = true;
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    // A worker blocked reading an idle connection wakes to end of file.
-    for (Connection& c : connections_)
-      if (!c.done && !c.inCall) ::shutdown(c.fd, SHUT_RDWR);
+    std::lock_guard lock(acceptMutex_);
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+    ::close(listener_);
+    listener_ = -1;
   }
-  const char byte = 0;
-  while (::write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
+  const uint64_t one = 1;
+  while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
   }
-  acceptThread_.join();
-  ::close(listener_);
-  listener_ = -1;
-  CloseWakePipe();
-  // No thread adds connections now; workers only touch their own entry's flags.
-  for (Connection& c : connections_) c.thread.join();
-  connections_.clear();
   {
-    std::lock_guard lock(mutex_);
-    live_ = 0;
+    std::lock_guard lock(stateMutex_);  // the timer checks stopping_ under it
+  }
+  stateChanged_.notify_all();
+  // Workers finish what they hold (a call in progress is answered) and leave.
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  timer_.join();
+  {
+    std::lock_guard lock(tableMutex_);
+    entries_.clear();  // closes every connection left
+    turnedAway_ = 0;
+  }
+  Release();
+  {
+    std::lock_guard lock(stateMutex_);
     running_ = false;
   }
-  stopped_.notify_all();
+  stateChanged_.notify_all();
+}
+
+void HttpServerLoop::Release() {
+  for (int* fd : {&listener_, &epoll_, &wake_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 void HttpServerLoop::Wait() {
-  std::unique_lock lock(mutex_);
-  stopped_.wait(lock, [this] { return !running_; });
+  std::unique_lock lock(stateMutex_);
+  stateChanged_.wait(lock, [this] { return !running_; });
 }
 
 bool HttpServerLoop::Running() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(stateMutex_);
   return running_;
 }
 
-void HttpServerLoop::CloseWakePipe() {
-  for (int& fd : wake_) {
-    ::close(fd);
-    fd = -1;
+void HttpServerLoop::Work() {
+  while (!stopping_) {
+    epoll_event event{};
+    const int n = ::epoll_wait(epoll_, &event, 1, -1);
+    if (n < 0 && errno != EINTR) return;
+    if (n <= 0 || event.data.u64 == kWakeId) continue;
+    if (event.data.u64 == kListenerId) {
+      AcceptAll();
+      continue;
+    }
+    const std::shared_ptr<Entry> entry = Find(event.data.u64);
+    if (!entry) continue;
+    {
+      std::lock_guard lock(entry->mutex);
+      if (entry->state != Entry::State::kArmed) continue;
+      entry->state = Entry::State::kBusy;
+    }
+    try {
+      Drive(*entry);
+    } catch (...) {
+      // Out of memory for a request's buffer: this client is dropped, the others go on.
+      Close(*entry);
+    }
   }
 }
 
-void HttpServerLoop::AcceptLoop() {
-  std::vector<pollfd> polled;
-  std::vector<int> readable;
+void HttpServerLoop::Drive(Entry& entry) {
   for (;;) {
-    polled.assign({{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}});
-    for (const Lingering& l : lingering_) polled.push_back({l.fd, POLLIN, 0});
-    if (::poll(polled.data(), polled.size(), PollTimeout()) < 0) {
-      if (errno == EINTR || errno == ENOMEM) continue;
+    switch (entry.session.Advance()) {
+      case HttpSession::Step::kWaitRead:
+        if (!Arm(entry, EPOLLIN)) Close(entry);
+        return;
+      case HttpSession::Step::kWaitWrite:
+        if (!Arm(entry, EPOLLOUT)) Close(entry);
+        return;
+      case HttpSession::Step::kClose:
+        return Close(entry);
+      case HttpSession::Step::kRequest:
+        if (!entry.session.Answer(handler_, stopping_)) return Close(entry);
+        break;
+    }
+  }
+}
+
+bool HttpServerLoop::Arm(Entry& entry, uint32_t events) {
+  std::lock_guard lock(entry.mutex);
+  epoll_event event{events | EPOLLONESHOT, {.u64 = entry.id}};
+  entry.state = Entry::State::kArmed;
+  if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, entry.session.Fd(), &event) == 0) return true;
+  entry.state = Entry::State::kBusy;
+  return false;
+}
+
+void HttpServerLoop::Close(Entry& entry) {
+  {
+    std::lock_guard lock(entry.mutex);
+    if (entry.state == Entry::State::kClosed) return;
+    entry.state = Entry::State::kClosed;
+    if (entry.session.Fd() >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, entry.session.Fd(), nullptr);
+    entry.session.Close();
+  }
+  Erase(entry.id);
+}
+
+std::shared_ptr<HttpServerLoop::Entry> HttpServerLoop::Find(uint64_t id) {
+  std::lock_guard lock(tableMutex_);
+  const auto it = entries_.find(id);
+  return it == entries_.end() ? nullptr : it->second;
+}
+
+void HttpServerLoop::Erase(uint64_t id) {
+  std::lock_guard lock(tableMutex_);
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  if (it->second->turnedAway) --turnedAway_;
+  entries_.erase(it);
+}
+
+void HttpServerLoop::AcceptAll() {
+  std::lock_guard lock(acceptMutex_);
+  if (listener_ < 0) return;
+  // A bounded batch, so that one worker does not stay here while the others idle.
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      // Out of descriptors or memory the listener stays readable; pausing keeps the
+      // workers from spinning until some connection closes.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       break;
     }
-    if (polled[0].revents != 0) break;
-    readable.clear();
-    for (size_t i = 2; i < polled.size(); ++i)
-      if (polled[i].revents != 0) readable.push_back(polled[i].fd);
-    ServeLingering(readable);
-    if (polled[1].revents != 0) AcceptOne();
+    Admit(fd);
   }
-  for (const Lingering& l : lingering_) ::close(l.fd);
-  lingering_.clear();
+  epoll_event listen{EPOLLIN | EPOLLONESHOT, {.u64 = kListenerId}};
+  ::epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_, &listen);
 }
 
-void HttpServerLoop::AcceptOne() {
-  const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) {
-    // Out of descriptors or memory the listener stays readable; pausing keeps the
-    // thread from spinning until some connection closes.
-    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+void HttpServerLoop::Admit(int fd) {
+  int yes = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  std::shared_ptr<Entry> entry;
+  try {
+    std::unique_ptr<NetStream> stream = options_.tls ? options_.tls->Wrap(fd) : PlainStream(fd);
+    fd = -1;  // the stream owns it now
+    std::lock_guard lock(tableMutex_);
+    const bool full = entries_.size() - turnedAway_ >= static_cast<size_t>(std::max(1, options_.maxConnections));
+    if (full && turnedAway_ >= kMaxTurnedAway) return;  // the stream closes as it goes
+    entry = std::make_shared<Entry>(nextId_++, HttpSession(std::move(stream), options_.limits));
+    if (full) {
+      entry->session.TurnAway(503, "The server is busy; the request was not processed");
+      if (entry->session.Fd() < 0) return;
+      entry->turnedAway = true;
+      ++turnedAway_;
+    }
+    entries_.emplace(entry->id, entry);
+  } catch (const std::exception&) {
+    if (fd >= 0) ::close(fd);
     return;
   }
-  ReapFinished();
-  PrepareConnection(fd, options_.limits.idleTimeout);
-  std::unique_lock lock(mutex_);
-  if (stopping_ || live_ >= std::max(1, options_.maxConnections)) {
-    lock.unlock();
-    Reject(fd);
-    return;
-  }
-  Connection& connection = connections_.emplace_back(*this, fd);
-  try {
-    connection.thread = std::thread([this, &connection] { Serve(connection); });
-    ++live_;
-  } catch (const std::system_error&) {
-    connections_.pop_back();
-    lock.unlock();
-    Reject(fd);
+  std::lock_guard lock(entry->mutex);
+  epoll_event event{EPOLLIN | EPOLLONESHOT, {.u64 = entry->id}};
+  entry->state = Entry::State::kArmed;
+  if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, entry->session.Fd(), &event) != 0) {
+    entry->state = Entry::State::kClosed;
+    entry->session.Close();
+    Erase(entry->id);
   }
 }
 
-void HttpServerLoop::Serve(Connection& connection) {
-  try {
-    HttpSession(connection.fd, options_.limits, handler_, connection).Run();
-  } catch (...) {
-    // Out of memory for a request's buffer: this client is dropped, the others go on.
+void HttpServerLoop::Time() {
+  std::unique_lock lock(stateMutex_);
+  while (!stopping_) {
+    stateChanged_.wait_for(lock, kTimerTick, [this] { return stopping_.load(); });
+    if (stopping_) return;
+    lock.unlock();
+    ExpireOverdue();
+    lock.lock();
   }
-  std::lock_guard lock(mutex_);
-  ::close(connection.fd);
-  connection.done = true;
-  --live_;
 }
 
-void HttpServerLoop::ReapFinished() {
-  std::list<Connection> finished;
+// Only armed connections are looked at: one a worker holds is making progress, and a
+// call in progress is never cut short.
+void HttpServerLoop::ExpireOverdue() {
+  std::vector<std::shared_ptr<Entry>> all;
   {
-    std::lock_guard lock(mutex_);
-    for (auto it = connections_.begin(); it != connections_.end();) {
-      const auto next = std::next(it);
-      if (it->done) finished.splice(finished.end(), connections_, it);
-      it = next;
-    }
+    std::lock_guard lock(tableMutex_);
+    all.reserve(entries_.size());
+    for (const auto& [id, entry] : entries_) all.push_back(entry);
   }
-  for (Connection& c : finished) c.thread.join();
-}
-
-// Every worker is taken: the client hears so instead of waiting in the backlog.
-void HttpServerLoop::Reject(int fd) {
-  const HttpResponse response{503, "text/plain", "The server is busy; try again later", {}};
-  std::string head;
-  FormatResponseHead(head, response, false, false);
-  // What the client sent already is read first, or closing would reset the connection.
-  char sink[4096];
-  for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
-  }
-  SendAll(fd, head, response.body);
-  ::shutdown(fd, SHUT_WR);
-  if (lingering_.size() >= kMaxLingering) {
-    ::close(lingering_.front().fd);
-    lingering_.erase(lingering_.begin());
-  }
-  lingering_.push_back({fd, Clock::now() + kRejectLinger});
-}
-
-// Refused clients are read until they hang up or their time is over, then closed.
-void HttpServerLoop::ServeLingering(const std::vector<int>& readable) {
   const auto now = Clock::now();
-  char sink[4096];
-  std::erase_if(lingering_, [&](const Lingering& l) {
-    bool finished = l.until <= now;
-    if (!finished && std::find(readable.begin(), readable.end(), l.fd) != readable.end()) {
-      const ssize_t n = ::recv(l.fd, sink, sizeof sink, MSG_DONTWAIT);
-      finished = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+  for (const std::shared_ptr<Entry>& entry : all) {
+    {
+      std::lock_guard lock(entry->mutex);
+      if (entry->state != Entry::State::kArmed || entry->session.Deadline() > now) continue;
+      entry->state = Entry::State::kClosed;
+      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, entry->session.Fd(), nullptr);
+      entry->session.Expire();
     }
-    if (finished) ::close(l.fd);
-    return finished;
-  });
-}
-
-int HttpServerLoop::PollTimeout() const {
-  if (lingering_.empty()) return -1;
-  const auto until =
-      std::min_element(lingering_.begin(), lingering_.end(), [](const auto& a, const auto& b) {
-        return a.until < b.until;
-      })->until;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-  return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+    Erase(entry->id);
+  }
 }
 
 }  // namespace rg

@@ -1,12 +1,7 @@
 #include "appserver/rpc/HttpSession.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include "appserver/rpc/HttpSocket.h"
 
 namespace rg {
 namespace {
@@ -14,8 +9,13 @@ namespace {
 constexpr size_t kReadChunk = 16u << 10;
 // A connection that once carried a large request gives the memory back afterwards.
 constexpr size_t kKeptBufferBytes = 1u << 20;
-// How long a refused client gets to take in the refusal before the socket is closed.
+// How long, and how much, a refused client may still send while it takes in the refusal;
+// closing with unread bytes would reset the connection and could lose the refusal.
 constexpr std::chrono::milliseconds kRefusalLinger{1000};
+constexpr size_t kMaxDrainedBytes = 256u << 10;
+// A refusal or an interim answer is a few hundred bytes; a client that cannot take them
+// at once is not waited for long.
+constexpr std::chrono::milliseconds kShortWrite{200};
 
 std::string_view PathOf(std::string_view target) {
   return target.substr(0, target.find('?'));
@@ -23,147 +23,198 @@ std::string_view PathOf(std::string_view target) {
 
 }  // namespace
 
-HttpSession::HttpSession(int fd, const HttpSessionLimits& limits, const HttpHandler& handler,
-                         HttpCallGate& gate)
-    : fd_(fd), limits_(limits), handler_(handler), gate_(gate) {}
+HttpSession::HttpSession(std::unique_ptr<NetStream> stream, const HttpSessionLimits& limits)
+    : stream_(std::move(stream)), limits_(limits) {
+  // A TLS handshake is part of the first request's time; plain TCP has none to wait for.
+  handshaken_ = stream_->Handshake().wait == IoWait::kNone;
+  deadline_ = Clock::now() + (handshaken_ ? limits_.idleTimeout : limits_.requestTimeout);
+}
 
-void HttpSession::Run() {
-  while (ServeOne()) {
+HttpSession::Step HttpSession::Advance() {
+  if (!stream_) return Step::kClose;
+  if (draining_) return Drain();
+  if (!handshaken_) {
+    const IoResult result = stream_->Handshake();
+    if (result.Failed() || result.closed) return Step::kClose;
+    if (result.wait != IoWait::kNone)
+      return result.wait == IoWait::kRead ? Step::kWaitRead : Step::kWaitWrite;
+    handshaken_ = true;
+  }
+  for (;;) {
+    switch (Frame()) {
+      case Framing::kRequest:
+        return Step::kRequest;
+      case Framing::kRefused:
+        return draining_ ? Drain() : Step::kClose;
+      case Framing::kMore:
+        break;
+    }
+    if (const Step step = ReadMore(); step != Step::kRequest) return step;
   }
 }
 
-// False when the connection is to be closed.
-bool HttpSession::ServeOne() {
-  HttpRequestHead head;
-  size_t bodyStart = 0;
-  size_t length = 0;
-  if (!ReadRequest(head, bodyStart, length)) return false;
-  if (!gate_.Enter()) return false;
-  const HttpResponse response = Answer(head, std::string_view(in_.data() + bodyStart, length));
-  const bool keepAlive = head.keepAlive && !gate_.Stopping();
-  const bool written = Write(response, keepAlive, head.minorVersion == 0, head.method != "HEAD");
-  const bool stay = gate_.Leave() && written && keepAlive;
-  Consume(bodyStart + length);
-  return stay;
+// kRequest here means "read something, frame again".
+HttpSession::Step HttpSession::ReadMore() {
+  const size_t need = headEnd_ == 0 ? kReadChunk : headEnd_ + bodyLength_ - filled_;
+  const size_t want = std::min(need, std::max(kReadChunk, filled_));
+  if (in_.size() < filled_ + want) in_.resize(filled_ + want);
+  const IoResult result = stream_->Read(in_.data() + filled_, want);
+  if (result.Progress()) {
+    if (filled_ == 0) deadline_ = Clock::now() + limits_.requestTimeout;
+    filled_ += result.bytes;
+    return Step::kRequest;
+  }
+  if (result.wait == IoWait::kRead) return Step::kWaitRead;
+  if (result.wait == IoWait::kWrite) return Step::kWaitWrite;
+  return Step::kClose;  // the client hung up or the connection failed
 }
 
-// Reads one whole request, or refuses it; false when the connection is done with.
-bool HttpSession::ReadRequest(HttpRequestHead& head, size_t& bodyStart, size_t& length) {
-  if (!ReadHead(bodyStart)) return false;
-  const HttpHeadParse parsed = ParseRequestHead(std::string_view(in_.data(), bodyStart - 4));
+HttpSession::Framing HttpSession::Frame() {
+  if (headEnd_ == 0) {
+    if (const Framing head = FrameHead(); head != Framing::kRequest) return head;
+  }
+  return filled_ >= headEnd_ + bodyLength_ ? Framing::kRequest : Framing::kMore;
+}
+
+// Once the head is in: checks it and learns the body's length, before any of the body
+// is read, so that a request that is refused costs nothing more.
+HttpSession::Framing HttpSession::FrameHead() {
+  DropLeadingBlankLines();
+  const std::string_view data(in_.data(), filled_);
+  const size_t blank = data.find("\r\n\r\n", searchFrom_);
+  const size_t headBytes = blank == std::string_view::npos ? filled_ : blank + 4;
+  if (headBytes > HttpSessionLimits::kMaxHeadBytes) {
+    Refuse(431, "The request's headers are longer than " +
+                    std::to_string(HttpSessionLimits::kMaxHeadBytes) + " bytes");
+    return Framing::kRefused;
+  }
+  if (blank == std::string_view::npos) {
+    searchFrom_ = filled_ - std::min<size_t>(filled_, 3);
+    return Framing::kMore;
+  }
+  const HttpHeadParse parsed = ParseRequestHead(data.substr(0, blank));
   if (!parsed.Ok()) {
     Refuse(parsed.errorStatus, parsed.errorText);
-    return false;
+    return Framing::kRefused;
   }
-  head = parsed.head;
-  // Reading the body may move the buffer the head's views point into.
-  head.method = method_.assign(head.method);
-  head.target = target_.assign(head.target);
-  if (!head.contentLength && head.method == "POST") {
+  if (!parsed.head.contentLength && parsed.head.method == "POST") {
     Refuse(411, "A POST needs a Content-Length");
-    return false;
+    return Framing::kRefused;
   }
-  length = head.contentLength.value_or(0);
+  const size_t length = parsed.head.contentLength.value_or(0);
   if (length > limits_.maxBodyBytes) {
     Refuse(413, "The request body is longer than the " + std::to_string(limits_.maxBodyBytes) +
                     " bytes allowed");
-    return false;
+    return Framing::kRefused;
   }
-  if (head.expectContinue && filled_ < bodyStart + length &&
-      !SendAll(fd_, "HTTP/1.1 100 Continue\r\n\r\n", {}))
-    return false;
-  return ReadBody(bodyStart + length);
+  headEnd_ = blank + 4;
+  bodyLength_ = length;
+  http10_ = parsed.head.minorVersion == 0;
+  if (parsed.head.expectContinue && filled_ < headEnd_ + bodyLength_) {
+    size_t sent = 0;
+    if (!WriteAllBefore(*stream_, "HTTP/1.1 100 Continue\r\n\r\n", {},
+                        Clock::now() + kShortWrite, sent)
+             .empty())
+      return Framing::kRefused;
+  }
+  return Framing::kRequest;
 }
 
-HttpResponse HttpSession::Answer(const HttpRequestHead& head, std::string_view body) {
+bool HttpSession::Answer(const HttpHandler& handler, const std::atomic<bool>& stopping) {
+  // The buffer no longer moves, so the head's views may point into it now.
+  const HttpHeadParse parsed = ParseRequestHead(std::string_view(in_.data(), headEnd_ - 4));
+  const HttpRequestHead& head = parsed.head;
   HttpResponse response;
-  try {
-    handler_(HttpRequest{head.method, PathOf(head.target), body}, response);
-  } catch (...) {
-    response = HttpResponse{500, "text/plain", "Internal server error", {}};
+  if (stopping) {
+    response = HttpResponse{503, "text/plain", "The server is stopping; the request was not processed",
+                            {}, {{"Retry-After", "1"}}};
+  } else {
+    try {
+      handler(HttpRequest{head.method, PathOf(head.target),
+                          std::string_view(in_.data() + headEnd_, bodyLength_), head.headers},
+              response);
+    } catch (...) {
+      response = HttpResponse{500, "text/plain", "Internal server error", {}, {}};
+    }
   }
-  return response;
+  const bool keepAlive = head.keepAlive && !stopping.load();
+  const bool written = Write(response, keepAlive, http10_, head.method != "HEAD",
+                             Clock::now() + limits_.requestTimeout);
+  Consume(headEnd_ + bodyLength_);
+  StartWaiting();
+  return written && keepAlive;
+}
+
+void HttpSession::StartWaiting() {
+  headEnd_ = 0;
+  bodyLength_ = 0;
+  searchFrom_ = 0;
+  // Bytes already in hand are the next request under way.
+  deadline_ = Clock::now() + (filled_ > 0 ? limits_.requestTimeout : limits_.idleTimeout);
 }
 
 // A reply to HEAD announces the body's length but leaves the body out.
-bool HttpSession::Write(const HttpResponse& response, bool keepAlive, bool http10, bool withBody) {
-  FormatResponseHead(head_, response, keepAlive, http10);
-  return SendAll(fd_, head_, withBody ? std::string_view(response.body) : std::string_view());
+bool HttpSession::Write(const HttpResponse& response, bool keepAlive, bool http10, bool withBody,
+                        Clock::time_point deadline) {
+  FormatResponseHead(replyHead_, response, keepAlive, http10);
+  size_t sent = 0;
+  return WriteAllBefore(*stream_, replyHead_, withBody ? std::string_view(response.body) : "",
+                        deadline, sent)
+      .empty();
 }
 
 // The request cannot be framed, so nothing after it can be read either: answer and go.
-void HttpSession::Refuse(int status, std::string_view text) {
-  HttpResponse response{status, "text/plain", std::string(text), {}};
-  if (Write(response, false, false, true))
-    DrainBeforeClose(fd_, std::min(kRefusalLinger, limits_.idleTimeout));
+void HttpSession::Refuse(int status, std::string_view text,
+                         std::vector<std::pair<std::string, std::string>> headers) {
+  const HttpResponse response{status, "text/plain", std::string(text), {}, std::move(headers)};
+  if (!Write(response, false, http10_, true, Clock::now() + kShortWrite)) return;
+  stream_->ShutdownWrite();
+  draining_ = true;
+  deadline_ = Clock::now() + std::min(kRefusalLinger, limits_.idleTimeout);
 }
 
-// Sets where the body starts, just past the blank line. False when the connection is
-// done with.
-bool HttpSession::ReadHead(size_t& headEnd) {
-  size_t searchFrom = 0;
-  for (;;) {
-    if (DropLeadingBlankLines()) searchFrom = 0;
-    const std::string_view data(in_.data(), filled_);
-    const size_t blank = data.find("\r\n\r\n", searchFrom);
-    const size_t headBytes = blank == std::string_view::npos ? filled_ : blank + 4;
-    if (headBytes > HttpSessionLimits::kMaxHeadBytes) {
-      Refuse(431, "The request's headers are longer than " +
-                      std::to_string(HttpSessionLimits::kMaxHeadBytes) + " bytes");
-      return false;
-    }
-    if (blank != std::string_view::npos) {
-      headEnd = blank + 4;
-      return true;
-    }
-    searchFrom = filled_ - std::min<size_t>(filled_, 3);
-    const size_t before = filled_;
-    if (!Receive()) {
-      // A client that went quiet half-way through a request is told why it is dropped;
-      // one that merely stayed idle, or hung up, is not.
-      if (timedOut_ && before > 0) Refuse(408, "The request did not arrive in time");
-      return false;
-    }
+void HttpSession::TurnAway(int status, std::string_view text) {
+  if (!handshaken_) {
+    Close();  // no HTTP can be spoken before the TLS handshake
+    return;
   }
+  Refuse(status, text, {{"Retry-After", "1"}});
+  if (!draining_) Close();
 }
 
-bool HttpSession::ReadBody(size_t end) {
-  if (in_.size() < end) in_.resize(end);
-  while (filled_ < end) {
-    const ssize_t n = ::recv(fd_, in_.data() + filled_, end - filled_, 0);
-    if (n > 0) {
-      filled_ += static_cast<size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      Refuse(408, "The request body did not arrive in time");
-      return false;
-    } else if (n == 0 || errno != EINTR) {
-      return false;
-    }
+void HttpSession::Expire() {
+  if (stream_ && !draining_ && handshaken_ && filled_ > 0) {
+    const HttpResponse response{408, "text/plain", "The request did not arrive in time", {}, {}};
+    FormatResponseHead(replyHead_, response, false, http10_);
+    stream_->Write(replyHead_, response.body);  // one try: the client is not waited for
   }
-  return true;
+  Close();
 }
 
-// False when the client closed, the read timed out (timedOut_ set) or failed.
-bool HttpSession::Receive() {
-  if (in_.size() < filled_ + kReadChunk) in_.resize(filled_ + kReadChunk);
+// Whatever a refused client still sends is read and thrown away, up to a bound.
+HttpSession::Step HttpSession::Drain() {
+  char sink[4096];
   for (;;) {
-    const ssize_t n = ::recv(fd_, in_.data() + filled_, in_.size() - filled_, 0);
-    if (n > 0) {
-      filled_ += static_cast<size_t>(n);
-      return true;
+    const IoResult result = stream_->Read(sink, sizeof sink);
+    if (result.Progress()) {
+      drained_ += result.bytes;
+      if (drained_ > kMaxDrainedBytes) return Step::kClose;
+      continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    timedOut_ = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    return false;
+    if (result.wait == IoWait::kRead) return Step::kWaitRead;
+    if (result.wait == IoWait::kWrite) return Step::kWaitWrite;
+    return Step::kClose;
   }
 }
 
 // Some clients end a POST body with an extra CRLF; a server ought to skip it.
-bool HttpSession::DropLeadingBlankLines() {
+void HttpSession::DropLeadingBlankLines() {
   size_t skip = 0;
   while (filled_ - skip >= 2 && in_[skip] == '\r' && in_[skip + 1] == '\n') skip += 2;
-  if (skip > 0) Consume(skip);
-  return skip > 0;
+  if (skip > 0) {
+    Consume(skip);
+    searchFrom_ = 0;
+  }
 }
 
 void HttpSession::Consume(size_t bytes) {

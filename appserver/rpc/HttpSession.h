@@ -1,64 +1,82 @@
 #pragma once
-// One client connection of the HTTP server: reads requests from it one after the other
-// (pipelined ones included), answers each through the handler and writes each reply in
-// one send, until the client closes, goes quiet for too long, sends something that
-// cannot be framed, or the server stops.
+// One client connection of the HTTP server, driven by whichever worker the event loop
+// hands it to: it reads what has arrived without ever blocking, frames requests one after
+// the other (pipelined ones included), answers each through the handler and writes each
+// reply in one gathered write. Between two events it holds no thread, so an idle or a
+// trickling client costs a socket and a buffer, never a worker.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "appserver/rpc/HttpMessage.h"
-#include "appserver/rpc/HttpRequestParser.h"
+#include "host/NetStream.h"
 
 namespace rg {
 
 struct HttpSessionLimits {
   static constexpr size_t kMaxHeadBytes = 64u << 10;
-  size_t maxBodyBytes = 256u << 20;
-  // Silence from the client, between requests or inside one, after which it is let go.
-  std::chrono::milliseconds idleTimeout{5000};
-};
-
-// How a session and the server's Stop agree on when a connection may be shut down.
-class HttpCallGate {
- public:
-  virtual ~HttpCallGate() = default;
-  // A whole request is in hand; false when the server is stopping and it is dropped.
-  virtual bool Enter() = 0;
-  // Whether the reply about to be written should tell the client to stay.
-  virtual bool Stopping() = 0;
-  // The reply is written; false when the connection must close.
-  virtual bool Leave() = 0;
+  // A body beyond this is answered 413 before any of it is read.
+  size_t maxBodyBytes = 8u << 20;
+  // Silence allowed between two requests before the connection is closed.
+  std::chrono::milliseconds idleTimeout{30000};
+  // Time allowed for a whole request, head and body, from its first byte (from the
+  // connect for a TLS handshake); also bounds writing a reply.
+  std::chrono::milliseconds requestTimeout{10000};
 };
 
 class HttpSession {
  public:
-  HttpSession(int fd, const HttpSessionLimits& limits, const HttpHandler& handler,
-              HttpCallGate& gate);
-  // Returns when the connection is done with; the caller closes the socket.
-  void Run();
+  using Clock = std::chrono::steady_clock;
+  enum class Step { kWaitRead, kWaitWrite, kRequest, kClose };
+
+  HttpSession(std::unique_ptr<NetStream> stream, const HttpSessionLimits& limits);
+
+  int Fd() const { return stream_ ? stream_->Fd() : -1; }
+  // Reads and frames what has arrived: a whole request in hand, the socket to wait for,
+  // or the end of the connection (a refusal, if one was due, already written).
+  Step Advance();
+  // Answers the request in hand; false when the connection is to be closed. Once the
+  // server is stopping, a request not yet begun is answered 503 unprocessed, and a reply
+  // tells the client the connection closes.
+  bool Answer(const HttpHandler& handler, const std::atomic<bool>& stopping);
+  // Answers `status` to a client that is not served, without reading its request, and
+  // lets it take the answer in before the connection closes.
+  void TurnAway(int status, std::string_view text);
+  // Past the deadline: a client that was half-way through a request is told so.
+  void Expire();
+  Clock::time_point Deadline() const { return deadline_; }
+  void Close() { stream_.reset(); }
 
  private:
-  bool ServeOne();
-  bool ReadRequest(HttpRequestHead& head, size_t& bodyStart, size_t& length);
-  bool ReadHead(size_t& headEnd);
-  bool ReadBody(size_t end);
-  bool Receive();
-  bool DropLeadingBlankLines();
-  void Consume(size_t bytes);
-  HttpResponse Answer(const HttpRequestHead& head, std::string_view body);
-  bool Write(const HttpResponse& response, bool keepAlive, bool http10, bool withBody);
-  void Refuse(int status, std::string_view text);
+  enum class Framing { kMore, kRequest, kRefused };
 
-  int fd_;
+  Framing Frame();
+  Framing FrameHead();
+  Step ReadMore();
+  Step Drain();
+  void Refuse(int status, std::string_view text,
+              std::vector<std::pair<std::string, std::string>> headers = {});
+  bool Write(const HttpResponse& response, bool keepAlive, bool http10, bool withBody,
+             Clock::time_point deadline);
+  void DropLeadingBlankLines();
+  void Consume(size_t bytes);
+  void StartWaiting();
+
+  std::unique_ptr<NetStream> stream_;
   const HttpSessionLimits& limits_;
-  const HttpHandler& handler_;
-  HttpCallGate& gate_;
-  std::string in_;  // received bytes, [0, filled_) valid; reused between requests
+  bool handshaken_ = false;
+  bool draining_ = false;
+  size_t drained_ = 0;
+  std::string in_;  // received bytes, [0, filled_) valid; grows only as bytes arrive
   size_t filled_ = 0;
-  std::string method_, target_;  // the current request's, copied out of in_
-  std::string head_;             // the reply's head, reused between requests
-  bool timedOut_ = false;
+  size_t searchFrom_ = 0;  // where to look for the end of the head next
+  size_t headEnd_ = 0;     // past the blank line once the head is in; 0 before
+  size_t bodyLength_ = 0;
+  bool http10_ = false;
+  std::string replyHead_;  // reused between requests
+  Clock::time_point deadline_;
 };
 
 }  // namespace rg

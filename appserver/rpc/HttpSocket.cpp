@@ -2,8 +2,6 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,11 +40,6 @@ int ListenOn(const addrinfo& address, int& error) {
   return fd;
 }
 
-timeval ToTimeval(std::chrono::milliseconds timeout) {
-  const auto ms = std::max<std::chrono::milliseconds::rep>(timeout.count(), 1);
-  return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
-}
-
 }  // namespace
 
 int OpenListener(const std::string& address, int port) {
@@ -74,60 +67,6 @@ int LocalPort(int fd) {
   if (address.ss_family == AF_INET6)
     return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
   return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-}
-
-void PrepareConnection(int fd, std::chrono::milliseconds timeout) {
-  int yes = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  const timeval t = ToTimeval(timeout);
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
-}
-
-bool SendAll(int fd, std::string_view head, std::string_view body) {
-  iovec pieces[2] = {{const_cast<char*>(head.data()), head.size()},
-                     {const_cast<char*>(body.data()), body.size()}};
-  iovec* next = pieces;
-  size_t count = body.empty() ? 1 : 2;
-  while (count > 0) {
-    msghdr message{};
-    message.msg_iov = next;
-    message.msg_iovlen = count;
-    const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;  // EAGAIN here is the send time-out: the client stopped reading
-    }
-    // A partial write: skip what went out and send the rest.
-    auto sent = static_cast<size_t>(n);
-    while (count > 0 && sent >= next->iov_len) {
-      sent -= next->iov_len;
-      ++next;
-      --count;
-    }
-    if (count > 0) {
-      next->iov_base = static_cast<char*>(next->iov_base) + sent;
-      next->iov_len -= sent;
-    }
-  }
-  return true;
-}
-
-void DrainBeforeClose(int fd, std::chrono::milliseconds limit) {
-  ::shutdown(fd, SHUT_WR);
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  char sink[4096];
-  for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
-    const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
-  }
 }
 
 }  // namespace rg

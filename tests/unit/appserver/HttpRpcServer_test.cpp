@@ -151,6 +151,7 @@ class HttpRpcServerTest : public ::testing::Test {
   static HttpRpcServerOptions Options() {
     HttpRpcServerOptions options;
     options.keepAliveTimeout = std::chrono::seconds(1);
+    options.requestTimeout = std::chrono::seconds(1);
     options.maxRequestBytes = kMaxBody;
     return options;
   }
@@ -380,10 +381,10 @@ TEST_F(HttpRpcServerTest, GarbageAndHalfRequestsLeaveTheServerServing) {
   EXPECT_EQ(net.AppServer().Call("Echo", {"still here"}), Variant("still here"));
 }
 
-TEST(HttpRpcServerLimitTest, ClientsBeyondTheThreadLimitAreToldTheServerIsBusy) {
+TEST(HttpRpcServerLimitTest, ClientsBeyondTheConnectionLimitAreToldTheServerIsBusy) {
   RpcRegistry registry;
   HttpRpcServerOptions options;
-  options.threads = 2;
+  options.maxConnections = 2;
   HttpRpcServer server(registry, options);
   const int port = server.Start();
   std::vector<std::unique_ptr<RawClient>> held;
@@ -399,12 +400,13 @@ TEST(HttpRpcServerLimitTest, ClientsBeyondTheThreadLimitAreToldTheServerIsBusy) 
     if (i % 3 == 0) continue;
     const RawReply reply = extra.Read();
     EXPECT_EQ(reply.status, 503);
+    EXPECT_TRUE(reply.Says("\r\nRetry-After: "));
     EXPECT_TRUE(extra.ServerClosed());
   }
   held.front()->Send("GET /health HTTP/1.1\r\n\r\n");
   EXPECT_EQ(held.front()->Read().status, 200);
 
-  // A freed worker takes the next client; when it is free is up to the scheduler.
+  // A freed place takes the next client; when it is free is up to the scheduler.
   held.pop_back();
   int status = 0;
   for (int attempt = 0; attempt < 500 && status != 200; ++attempt) {
