@@ -23,15 +23,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Raised inside an exchange and turned into HttpReply::error where the exchange ends.
+// Raised inside an exchange and turned into HttpReply's failure where the exchange ends.
 struct Failure {
+  HttpFailure kind;
   std::string reason;
   // The request surely never reached the server, so sending it again is safe.
   bool nothingSent = false;
 };
 
-[[noreturn]] void Fail(std::string reason, bool nothingSent = false) {
-  throw Failure{std::move(reason), nothingSent};
+[[noreturn]] void Fail(HttpFailure kind, std::string reason, bool nothingSent = false) {
+  throw Failure{kind, std::move(reason), nothingSent};
+}
+
+[[noreturn]] void Unreadable(std::string reason) {
+  Fail(HttpFailure::kUnreadable, std::move(reason));
 }
 
 std::string ErrnoText(int error) {
@@ -48,22 +53,6 @@ Clock::time_point DeadlineAfter(milliseconds timeout) {
   return Clock::now() + std::min<milliseconds>(timeout, std::chrono::hours(24 * 365));
 }
 
-int MillisLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
-  return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
-}
-
-// False when the deadline passed first. A failing poll answers true, so that the
-// socket call that follows reports the actual error.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    const int n = ::poll(&p, 1, MillisLeft(deadline));
-    if (n >= 0) return n > 0;
-    if (errno != EINTR) return true;
-  }
-}
-
 // Answers the connected socket, or -1 with `error` set (ETIMEDOUT when out of time).
 int ConnectTo(const addrinfo& address, Clock::time_point deadline, int& error) {
   const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
@@ -75,7 +64,7 @@ int ConnectTo(const addrinfo& address, Clock::time_point deadline, int& error) {
   int result = ::connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
   if (result == EINPROGRESS) {
     socklen_t length = sizeof result;
-    if (!WaitFor(fd, POLLOUT, deadline))
+    if (!WaitForIo(fd, IoWait::kWrite, deadline))
       result = ETIMEDOUT;
     else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length) != 0)
       result = errno;
@@ -115,13 +104,14 @@ struct ReplyHead {
   int status = 0;
   std::optional<size_t> contentLength;
   bool keepAlive = true;
+  bool retryAfter = false;
 };
 
 void ReadStatusLine(std::string_view line, ReplyHead& head) {
   const bool shaped = line.size() >= 12 && line.substr(0, 7) == "HTTP/1." && line[8] == ' ' &&
                       (line.size() == 12 || line[12] == ' ');
   const std::optional<size_t> status = shaped ? ParseCount(line.substr(9, 3)) : std::nullopt;
-  if (!status) Fail("the reply is not HTTP: \"" + Printable(line) + "\"");
+  if (!status) Unreadable("the reply is not HTTP: \"" + Printable(line) + "\"");
   head.status = static_cast<int>(*status);
   head.keepAlive = line[7] != '0';  // HTTP/1.0 closes unless it says otherwise
 }
@@ -139,19 +129,21 @@ void ReadConnectionHeader(std::string_view value, ReplyHead& head) {
 void ReadHeaderLine(std::string_view line, ReplyHead& head) {
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos || colon == 0)
-    Fail("the reply has a malformed header line \"" + Printable(line) + "\"");
+    Unreadable("the reply has a malformed header line \"" + Printable(line) + "\"");
   const std::string_view name = line.substr(0, colon);
   const std::string_view value = TrimSpaces(line.substr(colon + 1));
   if (SameText(name, "Content-Length")) {
     const std::optional<size_t> length = ParseCount(value);
     if (!length || (head.contentLength && *head.contentLength != *length))
-      Fail("the reply's Content-Length \"" + Printable(value) + "\" is not a valid length");
+      Unreadable("the reply's Content-Length \"" + Printable(value) + "\" is not a valid length");
     head.contentLength = length;
   } else if (SameText(name, "Transfer-Encoding")) {
-    Fail("the reply uses Transfer-Encoding \"" + Printable(value) +
-         "\", which this client does not read");
+    Unreadable("the reply uses Transfer-Encoding \"" + Printable(value) +
+               "\", which this client does not read");
   } else if (SameText(name, "Connection")) {
     ReadConnectionHeader(value, head);
+  } else if (SameText(name, "Retry-After")) {
+    head.retryAfter = true;
   }
 }
 
@@ -174,19 +166,20 @@ bool HasNoBody(int status) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(std::string host, int port, milliseconds connectTimeout)
+HttpConnection::HttpConnection(std::string host, int port, milliseconds connectTimeout,
+                               std::shared_ptr<TlsContext> tls)
     : host_(std::move(host)),
       port_(port),
       hostHeader_(HostHeader(host_, port)),
-      connectTimeout_(connectTimeout) {}
+      connectTimeout_(connectTimeout),
+      tls_(std::move(tls)) {}
 
 HttpConnection::~HttpConnection() {
   Close();
 }
 
 void HttpConnection::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  stream_.reset();
 }
 
 // One large answer must not pin its memory for as long as the screen stays connected.
@@ -236,22 +229,19 @@ HttpReply HttpConnection::Exchange(Clock::time_point deadline) {
     ReadReply(deadline, reply);
   } catch (const Failure& failure) {
     Close();
-    reply = HttpReply{0, {}, failure.reason};
+    reply = HttpReply{};
+    reply.failure = failure.kind;
+    reply.nothingSent = failure.nothingSent;
+    reply.error = failure.reason;
   }
   return reply;
 }
 
-void HttpConnection::EnsureOpen(Clock::time_point deadline) {
-  if (fd_ >= 0 && !IdleConnectionAlive()) Close();
-  if (fd_ < 0) Open(std::min(deadline, DeadlineAfter(connectTimeout_)));
-}
-
 // A kept-alive connection the server has closed (its keep-alive time-out) reads as end
 // of file; bytes nobody asked for mean it is out of step. Either way it is not used.
-bool HttpConnection::IdleConnectionAlive() const {
-  char byte;
-  const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+void HttpConnection::EnsureOpen(Clock::time_point deadline) {
+  if (stream_ && !stream_->IdleAlive()) Close();
+  if (!stream_) Open(std::min(deadline, DeadlineAfter(connectTimeout_)));
 }
 
 void HttpConnection::Open(Clock::time_point deadline) {
@@ -262,40 +252,45 @@ void HttpConnection::Open(Clock::time_point deadline) {
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port_);
   if (const int rc = ::getaddrinfo(host_.c_str(), service.c_str(), &hints, &found); rc != 0)
-    Fail("cannot resolve " + host_ + ": " + ::gai_strerror(rc), true);
+    Fail(HttpFailure::kUnreachable, "cannot resolve " + host_ + ": " + ::gai_strerror(rc), true);
   const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
   int error = 0;
-  for (const addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next)
-    fd_ = ConnectTo(*a, deadline, error);
-  if (fd_ < 0)
-    Fail(error == ETIMEDOUT ? "no connection within " + Millis(std::min(connectTimeout_, timeout_))
+  int fd = -1;
+  for (const addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next)
+    fd = ConnectTo(*a, deadline, error);
+  if (fd < 0)
+    Fail(HttpFailure::kUnreachable,
+         error == ETIMEDOUT ? "no connection within " + Millis(std::min(connectTimeout_, timeout_))
                             : ErrnoText(error),
          true);
   reused_ = false;
+  if (!tls_) {
+    stream_ = PlainStream(fd);
+    return;
+  }
+  stream_ = tls_->Wrap(fd, host_);
+  if (const std::string error = HandshakeBefore(*stream_, deadline); !error.empty()) {
+    Close();
+    Fail(HttpFailure::kTls, "TLS: " + error, true);
+  }
 }
 
 void HttpConnection::SendRequest(Clock::time_point deadline) {
   size_t sent = 0;
-  while (sent < out_.size()) {
-    const ssize_t n = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
-    if (n >= 0) {
-      sent += static_cast<size_t>(n);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!WaitFor(fd_, POLLOUT, deadline))
-        Fail("the request could not be written within " + Millis(timeout_));
-    } else if (errno != EINTR) {
-      Fail("cannot send the request: " + ErrnoText(errno), sent == 0);
-    }
-  }
+  const std::string error = WriteAllBefore(*stream_, out_, {}, deadline, sent);
+  if (error == "timed out")
+    Fail(HttpFailure::kTimeout, "the request could not be written within " + Millis(timeout_));
+  if (!error.empty())
+    Fail(HttpFailure::kDropped, "cannot send the request: " + error, sent == 0);
 }
 
 size_t HttpConnection::Receive(Clock::time_point deadline, char* data, size_t size) {
   for (;;) {
-    if (!WaitFor(fd_, POLLIN, deadline)) Fail("no complete reply within " + Millis(timeout_));
-    const ssize_t n = ::recv(fd_, data, size, 0);
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
-      Fail("cannot read the reply: " + ErrnoText(errno));
+    const IoResult result = stream_->Read(data, size);
+    if (result.Progress() || result.closed) return result.bytes;
+    if (result.Failed()) Fail(HttpFailure::kDropped, "cannot read the reply: " + result.error);
+    if (!WaitForIo(stream_->Fd(), result.wait, deadline))
+      Fail(HttpFailure::kTimeout, "no complete reply within " + Millis(timeout_));
   }
 }
 
@@ -309,8 +304,8 @@ void HttpConnection::ReadReply(Clock::time_point deadline, HttpReply& reply) {
   } else if (head.contentLength) {
     length = *head.contentLength;
     if (length > kMaxBodyBytes)
-      Fail("the reply announces " + std::to_string(length) + " bytes, more than the " +
-           std::to_string(kMaxBodyBytes) + " allowed");
+      Unreadable("the reply announces " + std::to_string(length) + " bytes, more than the " +
+                 std::to_string(kMaxBodyBytes) + " allowed");
     ReadBody(deadline, bodyStart, filled, length);
   } else {
     // Without a length the body runs to the end of the connection.
@@ -320,6 +315,7 @@ void HttpConnection::ReadReply(Clock::time_point deadline, HttpReply& reply) {
   // Bytes past the reply belong to no request of ours; the framing cannot be trusted.
   if (filled > bodyStart + length) head.keepAlive = false;
   reply.status = head.status;
+  reply.notProcessed = head.status == 503 && head.retryAfter;
   reply.body = std::string_view(in_.data() + bodyStart, length);
   if (head.keepAlive)
     reused_ = true;
@@ -336,13 +332,14 @@ size_t HttpConnection::ReadHeaders(Clock::time_point deadline, size_t& filled) {
     if (in_.size() < filled + kChunk) in_.resize(filled + kChunk);
     const size_t n = Receive(deadline, in_.data() + filled, in_.size() - filled);
     if (n == 0)
-      Fail(filled == 0 ? "the server closed the connection without answering"
+      Fail(HttpFailure::kDropped,
+           filled == 0 ? "the server closed the connection without answering"
                        : "the server closed the connection in the middle of the reply's headers");
     filled += n;
     const size_t end = std::string_view(in_.data(), filled).find("\r\n\r\n", searchFrom);
     const size_t headerBytes = end == std::string_view::npos ? filled : end + 4;
     if (headerBytes > kMaxHeaderBytes)
-      Fail("the reply's headers are longer than " + std::to_string(kMaxHeaderBytes) + " bytes");
+      Unreadable("the reply's headers are longer than " + std::to_string(kMaxHeaderBytes) + " bytes");
     if (end != std::string_view::npos) return end + 4;
     searchFrom = filled - std::min<size_t>(filled, 3);
   }
@@ -355,7 +352,7 @@ void HttpConnection::ReadBody(Clock::time_point deadline, size_t bodyStart, size
   while (filled < end) {
     const size_t n = Receive(deadline, in_.data() + filled, end - filled);
     if (n == 0)
-      Fail("the server closed the connection after " + std::to_string(filled - bodyStart) + " of " +
+      Fail(HttpFailure::kDropped, "the server closed the connection after " + std::to_string(filled - bodyStart) + " of " +
            std::to_string(length) + " body bytes");
     filled += n;
   }
@@ -368,7 +365,7 @@ size_t HttpConnection::ReadBodyToEnd(Clock::time_point deadline, size_t bodyStar
     if (n == 0) return filled - bodyStart;
     filled += n;
     if (filled - bodyStart > kMaxBodyBytes)
-      Fail("the reply is longer than the " + std::to_string(kMaxBodyBytes) + " bytes allowed");
+      Unreadable("the reply is longer than the " + std::to_string(kMaxBodyBytes) + " bytes allowed");
   }
 }
 

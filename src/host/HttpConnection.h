@@ -7,19 +7,37 @@
 // refused. Not thread-safe.
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/NetStream.h"
+
 namespace rg {
+
+// Why an exchange got no usable reply.
+enum class HttpFailure {
+  kNone,
+  kUnreachable,  // no connection: the name, the address or the port
+  kTls,          // connected, but no secure connection could be agreed
+  kTimeout,      // no whole reply in time
+  kDropped,      // the connection ended before the whole reply
+  kUnreadable,   // what came back is not an HTTP reply this client reads
+};
 
 struct HttpReply {
   int status = 0;
   // Valid until the next request on the same connection.
   std::string_view body;
-  // Why the exchange failed; empty when a reply was read.
+  // A 503 with Retry-After: the server says it did not process the request.
+  bool notProcessed = false;
+  HttpFailure failure = HttpFailure::kNone;
+  // With a failure: the request surely never reached the server.
+  bool nothingSent = false;
+  // With a failure: the technical cause, for the details of a message.
   std::string error;
 
-  bool Ok() const { return error.empty(); }
+  bool Ok() const { return failure == HttpFailure::kNone; }
 };
 
 class HttpConnection {
@@ -27,8 +45,10 @@ class HttpConnection {
   static constexpr size_t kMaxHeaderBytes = 64u << 10;
   static constexpr size_t kMaxBodyBytes = 256u << 20;
 
-  // Nothing is opened until the first request.
-  HttpConnection(std::string host, int port, std::chrono::milliseconds connectTimeout);
+  // Nothing is opened until the first request. With `tls`, every connection is a TLS
+  // one, the server's certificate checked against `host`.
+  HttpConnection(std::string host, int port, std::chrono::milliseconds connectTimeout,
+                 std::shared_ptr<TlsContext> tls = nullptr);
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
@@ -48,7 +68,6 @@ class HttpConnection {
   HttpReply Exchange(Clock::time_point deadline);
   void EnsureOpen(Clock::time_point deadline);
   void Open(Clock::time_point deadline);
-  bool IdleConnectionAlive() const;
   void SendRequest(Clock::time_point deadline);
   void ReadReply(Clock::time_point deadline, HttpReply& reply);
   size_t ReadHeaders(Clock::time_point deadline, size_t& filled);
@@ -63,7 +82,8 @@ class HttpConnection {
   std::string hostHeader_;
   std::chrono::milliseconds connectTimeout_;
   std::chrono::milliseconds timeout_{0};  // of the exchange in progress, for messages
-  int fd_ = -1;
+  std::shared_ptr<TlsContext> tls_;
+  std::unique_ptr<NetStream> stream_;
   bool reused_ = false;  // the open connection already carried a reply
   std::string out_;      // the request, reused between calls
   std::string in_;       // the reply's headers and body, reused between calls

@@ -1,35 +1,108 @@
 #include "host/HttpTransport.h"
 
+#include <random>
+#include <thread>
+
 #include "host/HttpConnection.h"
 #include "host/RpcEnvelope.h"
+#include "host/TransportTexts.h"
 #include "platform/Errors.h"
 
 namespace rg {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::shared_ptr<TlsContext> ClientTls(const HttpTransportOptions& options,
+                                      const std::string& address) {
+  if (!options.tls) return nullptr;
+  try {
+    return TlsContext::ForClient(options.tlsOptions);
+  } catch (const ETransportError& e) {
+    throw ETransportError(transport_text::SecureConnectionFailed(address, e.Message()));
+  }
+}
+
+// The user's words for a failed exchange; `what` names the request in the details.
+std::string FailureText(const HttpReply& reply, const std::string& address,
+                        const std::string& what) {
+  const std::string details = what + ": " + reply.error;
+  switch (reply.failure) {
+    case HttpFailure::kUnreachable:
+      return transport_text::Unreachable(address, details);
+    case HttpFailure::kTls:
+      return transport_text::SecureConnectionFailed(address, details);
+    case HttpFailure::kTimeout:
+      return transport_text::NoAnswerInTime(address, details);
+    case HttpFailure::kDropped:
+      return reply.nothingSent ? transport_text::NotSent(address, details)
+                               : transport_text::ConnectionDropped(address, details);
+    case HttpFailure::kUnreadable:
+    case HttpFailure::kNone:
+      break;
+  }
+  return transport_text::Unreadable(address + ", " + details);
+}
+
+}  // namespace
 
 struct HttpTransport::Impl {
   HttpConnection connection;
   std::string address;  // "host:port", for messages
   int64_t nextId = 1;
+  std::minstd_rand jitter{std::random_device{}()};
 
-  Impl(const std::string& host, int port, std::chrono::milliseconds connectTimeout)
-      : connection(host, port, connectTimeout), address(host + ":" + std::to_string(port)) {}
+  Impl(const std::string& host, int port, const HttpTransportOptions& options)
+      : connection(host, port, options.connectTimeout,
+                   ClientTls(options, host + ":" + std::to_string(port))),
+        address(host + ":" + std::to_string(port)) {}
+
+  // Sends through `send` until the server takes the request or says no more than that it
+  // is busy; answers the last reply and how many times the server was busy.
+  template <typename Send>
+  HttpReply UntilNotBusy(const HttpTransportOptions& options, milliseconds timeout, Send&& send,
+                         int& busy);
 };
+
+template <typename Send>
+HttpReply HttpTransport::Impl::UntilNotBusy(const HttpTransportOptions& options,
+                                            milliseconds timeout, Send&& send, int& busy) {
+  // A time-out meant as "forever" must not overflow the clock.
+  const auto deadline = Clock::now() + std::min<milliseconds>(timeout, std::chrono::hours(24 * 365));
+  milliseconds wait = options.busyBackoff;
+  busy = 0;
+  for (;;) {
+    HttpReply reply = send(timeout);
+    if (!reply.Ok() || !reply.notProcessed) return reply;
+    ++busy;
+    // Spread out, so that clients turned away together do not all come back together.
+    const milliseconds pause = wait + milliseconds(jitter() % (wait.count() / 2 + 1));
+    if (busy > options.busyRetries || Clock::now() + pause >= deadline) return reply;
+    std::this_thread::sleep_for(pause);
+    timeout = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    wait *= 2;
+  }
+}
 
 HttpTransport::HttpTransport(HttpTransportOptions options) : options_(options) {}
 
 HttpTransport::~HttpTransport() = default;
 
 void HttpTransport::Connect(const std::string& host, int port) {
-  auto impl = std::make_unique<Impl>(host, port, options_.connectTimeout);
+  auto impl = std::make_unique<Impl>(host, port, options_);
   if (options_.checkOnConnect) {
-    const HttpReply reply = impl->connection.Get("/health", options_.connectTimeout);
-    if (!reply.Ok())
-      throw ETransportError("Cannot reach the application server at " + impl->address + " (" +
-                            reply.error + ")");
+    int busy = 0;
+    const HttpReply reply = impl->UntilNotBusy(
+        options_, options_.connectTimeout,
+        [&impl](milliseconds timeout) { return impl->connection.Get("/health", timeout); }, busy);
+    if (!reply.Ok()) throw ETransportError(FailureText(reply, impl->address, "GET /health"));
+    if (reply.notProcessed)
+      throw ETransportError(transport_text::Busy(
+          impl->address, "GET /health: HTTP 503, " + std::to_string(busy) + " tentativas"));
     if (reply.status != 200)
-      throw ETransportError("The service at " + impl->address +
-                            " is not an application server (GET /health answered HTTP " +
-                            std::to_string(reply.status) + ")");
+      throw ETransportError(transport_text::NotAnApplicationServer(
+          impl->address, "GET /health: HTTP " + std::to_string(reply.status)));
   }
   impl_ = std::move(impl);
 }
@@ -40,16 +113,25 @@ void HttpTransport::Disconnect() {
 
 RemoteReply HttpTransport::Call(const std::string& serverName, const std::string& method,
                                 const std::vector<RemoteArg>& args) {
-  if (!impl_) throw ETransportError("Not connected to the application server (" + serverName + ")");
+  if (!impl_) throw ETransportError(transport_text::NotConnected(serverName));
   const int64_t id = impl_->nextId++;
-  const HttpReply reply = impl_->connection.Post(
-      "/rpc", EncodeRequest(id, serverName, method, args), options_.callTimeout);
-  if (!reply.Ok())
-    throw ETransportError("The application server at " + impl_->address + " did not answer " +
-                          method + " (" + reply.error + ")");
+  const std::string request = EncodeRequest(id, serverName, method, args);
+  int busy = 0;
+  const HttpReply reply = impl_->UntilNotBusy(
+      options_, options_.callTimeout,
+      [this, &request](milliseconds timeout) {
+        return impl_->connection.Post("/rpc", request, timeout);
+      },
+      busy);
+  if (!reply.Ok()) throw ETransportError(FailureText(reply, impl_->address, method));
+  if (reply.notProcessed)
+    throw ETransportError(transport_text::Busy(
+        impl_->address, method + ": HTTP 503, " + std::to_string(busy) + " tentativas"));
+  if (reply.status == 503)
+    throw ETransportError(transport_text::Unavailable(impl_->address, method + ": HTTP status 503"));
   if (reply.status != 200)
-    throw ETransportError("The application server at " + impl_->address + " answered " + method +
-                          " with HTTP status " + std::to_string(reply.status));
+    throw ETransportError(transport_text::Refused(impl_->address + ", " + method + ": HTTP status " +
+                                                  std::to_string(reply.status)));
   return DecodeReply(reply.body, id, method);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/NetConnection.h"
+#include "host/NetStream.h"
 
 namespace rg {
 
@@ -16,6 +17,15 @@ struct HttpTransportOptions {
   // Ask GET /health on Connect, so a dead server is reported when the screen connects
   // rather than on its first call.
   bool checkOnConnect = true;
+  // A busy server (503 saying the request was not processed) is asked again this many
+  // times, waiting `busyBackoff`, then twice as long each time, never past the call's
+  // time-out. Nothing else is sent twice: a call the server may have acted on is not
+  // repeated.
+  int busyRetries = 4;
+  std::chrono::milliseconds busyBackoff{100};
+  // Speak TLS to the server, checking its certificate against the host name or address.
+  bool tls = false;
+  TlsClientOptions tlsOptions;
 };
 
 class HttpTransport : public Transport {

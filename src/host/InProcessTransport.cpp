@@ -1,5 +1,6 @@
 #include "host/InProcessTransport.h"
 
+#include "host/TransportTexts.h"
 #include "platform/Errors.h"
 
 namespace rg {
@@ -15,7 +16,7 @@ void InProcessTransport::Disconnect() {
 RemoteReply InProcessTransport::Call(const std::string& serverName, const std::string& method,
                                      const std::vector<RemoteArg>& args) {
   if (!connected_)
-    throw ETransportError("Not connected to the application server (" + serverName + ")");
+    throw ETransportError(transport_text::NotConnected(serverName));
   return handler_.Handle(serverName, method, args);
 }
 

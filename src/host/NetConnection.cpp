@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/TransportTexts.h"
 #include "platform/Errors.h"
 
 namespace rg {
@@ -10,10 +11,6 @@ namespace {
 TransportFactory& InstalledFactory() {
   static TransportFactory factory;
   return factory;
-}
-
-std::string NotConnectedMessage(const std::string& serverName) {
-  return "Not connected to the application server (" + serverName + ")";
 }
 
 // Rethrows a conversion failure as the same kind of error, with the call named in front,
@@ -73,7 +70,7 @@ Variant CallArg::Value() const {
 Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& args) {
   TNetConnection& c = connection_;
   if (!c.connected_ || !c.transport_) {
-    throw ETransportError(c.connectError_.empty() ? NotConnectedMessage(c.ServerName)
+    throw ETransportError(c.connectError_.empty() ? transport_text::NotConnected(c.ServerName)
                                                   : c.connectError_);
   }
   std::vector<RemoteArg> remote;
@@ -88,8 +85,9 @@ Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& 
   pending.reserve(reply.refs.size());
   for (const auto& [position, value] : reply.refs) {
     if (position < 1 || position > static_cast<int>(args.size()) || !args[position - 1].IsRef()) {
-      throw ETransportError("The answer to " + method + " writes argument " +
-                            std::to_string(position) + ", which is not a by-reference argument");
+      throw ETransportError(transport_text::Unreadable(
+          method + ": the answer writes argument " + std::to_string(position) +
+          ", which is not a by-reference argument"));
     }
     const RefArg& ref = args[position - 1].Ref();
     pending.emplace_back(
@@ -123,11 +121,12 @@ void TNetConnection::Connect() {
     if (BeforeConnect) BeforeConnect(*this);
     const TransportFactory& factory = InstalledFactory();
     if (!factory)
-      throw ETransportError("No transport is installed to reach the application server (" +
-                            ServerName + ")");
+      throw ETransportError(transport_text::NoTransport("no transport is installed (" +
+                                                        ServerName + ")"));
     std::unique_ptr<Transport> transport = factory(*this);
     if (!transport)
-      throw ETransportError("The transport factory gave no transport for " + ServerName);
+      throw ETransportError(
+          transport_text::NoTransport("the transport factory gave no transport for " + ServerName));
     transport->Connect(Host, Port);
     transport_ = std::move(transport);
     connected_ = true;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "host/TransportTexts.h"
 #include "platform/TypedJsonValue.h"
 
 namespace rg {
@@ -10,7 +11,7 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void Unreadable(const std::string& method, const std::string& why) {
-  throw ETransportError("The application server's answer to " + method + " is unreadable: " + why);
+  throw ETransportError(transport_text::Unreadable(method + ": " + why));
 }
 
 std::string IdOf(const json& request) {
@@ -84,8 +85,8 @@ RemoteReply FaultReply(const json& error, const std::string& method) {
   // Only a method's own failure is the caller's business; a refused request means the
   // two ends disagree about the protocol, which no screen can handle.
   if (value != rpc_code::kServerFault)
-    throw ETransportError("The application server refused " + method + ": " +
-                          message->get<std::string>() + " (code " + std::to_string(value) + ")");
+    throw ETransportError(transport_text::Refused(method + ": " + message->get<std::string>() +
+                                                  " (code " + std::to_string(value) + ")"));
   return {Variant::Fault(message->get<std::string>()), {}};
 }
 

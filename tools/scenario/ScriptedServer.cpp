@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "host/Transcript.h"
+#include "host/TransportTexts.h"
 #include "platform/Errors.h"
 #include "tools/scenario/JsonCheck.h"
 #include "tools/scenario/ScenarioErrors.h"
@@ -120,8 +121,8 @@ RemoteReply ScriptedServer::Answer(const std::string& serverName, const std::str
   if (replies == server->second.end()) return RemoteReply{Variant::Fault("not scripted"), {}};
   const ScriptedReply& reply = replies->second.Take();
   if (reply.kind == ScriptedReply::Kind::Unreachable)
-    throw ETransportError("Cannot reach the application server at " + host + ":" +
-                          std::to_string(port));
+    throw ETransportError(transport_text::Unreachable(host + ":" + std::to_string(port),
+                                                      "scripted as unreachable"));
   return ToRemote(reply);
 }
 

@@ -37,10 +37,13 @@ TEST(HttpTransportTest, ADeadServerIsReportedOnConnect) {
   const int port = test::ClosedPort();
   HttpTransport transport(ShortTimeouts());
   const std::string error = ErrorOf([&] { transport.Connect("127.0.0.1", port); });
-  EXPECT_NE(error.find("Cannot reach the application server at 127.0.0.1:" + std::to_string(port)),
-            std::string::npos)
+  EXPECT_EQ(error.rfind("Não foi possível conectar ao servidor de aplicação em 127.0.0.1:" +
+                            std::to_string(port),
+                        0),
+            0u)
       << error;
-  EXPECT_NE(error.find(" ("), std::string::npos) << "the reason is missing: " << error;
+  EXPECT_NE(error.find("\n\nDetalhes: GET /health: "), std::string::npos)
+      << "the reason is missing: " << error;
 }
 
 TEST(HttpTransportTest, AServiceWithoutHealthIsNotAnApplicationServer) {
@@ -48,7 +51,8 @@ TEST(HttpTransportTest, AServiceWithoutHealthIsNotAnApplicationServer) {
       [](const std::string&, const std::string&) { return HttpResponse(404, "no such page"); });
   HttpTransport transport(ShortTimeouts());
   const std::string error = ErrorOf([&] { transport.Connect("127.0.0.1", server.Port()); });
-  EXPECT_NE(error.find("not an application server"), std::string::npos) << error;
+  EXPECT_NE(error.find("não é um servidor de aplicação"), std::string::npos) << error;
+  EXPECT_NE(error.find("Detalhes: GET /health: HTTP 404"), std::string::npos) << error;
 }
 
 struct BadReply {
@@ -70,7 +74,11 @@ TEST_P(MalformedReplyTest, IsATransportErrorNamingTheMethod) {
   transport.Connect("127.0.0.1", server.Port());
   const std::string error =
       ErrorOf([&] { transport.Call("PLA08000.rdmRetGeral", "MontaPrevReti", {{Variant(1)}}); });
-  EXPECT_NE(error.find("MontaPrevReti"), std::string::npos) << error;
+  // The user reads what failed first; the method and the cause are details.
+  const size_t details = error.find("\n\nDetalhes: ");
+  ASSERT_NE(details, std::string::npos) << error;
+  EXPECT_NE(error.find("MontaPrevReti", details), std::string::npos) << error;
+  EXPECT_EQ(error.substr(0, details).find("MontaPrevReti"), std::string::npos) << error;
   EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
 }
 
@@ -98,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadReply{"ProtocolError",
                  HttpResponse(200, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)"
                                    R"("message":"Parse error"}})"),
-                 "refused MontaPrevReti: Parse error (code -32700)"},
+                 "recusou a operação. Verifique se o servidor e este programa são da mesma versão.\n\nDetalhes: MontaPrevReti: Parse error (code -32700)"},
         BadReply{"HttpStatus", HttpResponse(500, "{}"), "HTTP status 500"},
         BadReply{"Truncated",
                  std::string("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"jsonrpc\""),
-                 "did not answer"},
-        BadReply{"Silent", std::nullopt, "did not answer"},
+                 "caiu antes da resposta"},
+        BadReply{"Silent", std::nullopt, "não respondeu a tempo"},
         BadReply{"HangsUp", std::string(), "closed the connection without answering"},
         BadReply{"NotHttp", std::string("SSH-2.0-OpenSSH_9.2\r\n\r\n"), "not HTTP"},
         BadReply{"Chunked",
@@ -197,6 +205,11 @@ class KeepAliveServer {
   int Calls() const { return calls_; }
   // The next call is received, then the connection is dropped without an answer.
   void HangUpOnNextCall() { hangUp_ = true; }
+  // The next `times` calls are answered 503, saying they were not processed or not.
+  void BeBusy(int times, bool sayNotProcessed) {
+    busy_ = times;
+    sayNotProcessed_ = sayNotProcessed;
+  }
   // Closes the open connection as a keep-alive time-out would, and waits until it is.
   void DropIdleConnection() {
     const int closedBefore = closed_;
@@ -246,6 +259,12 @@ class KeepAliveServer {
     }
     ++calls_;
     if (hangUp_.exchange(false)) return false;
+    if (busy_ > 0) {
+      --busy_;
+      test::SendAll(fd, std::string("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n") +
+                            (sayNotProcessed_ ? "Retry-After: 1\r\n" : "") + "\r\nbusy");
+      return true;
+    }
     const RpcRequest request = DecodeRequest(body);
     const std::string reply =
         EncodeReply(request.idJson, RemoteReply{request.args.at(0).value, {}});
@@ -256,7 +275,8 @@ class KeepAliveServer {
 
   int listener_ = -1;
   int port_ = 0;
-  std::atomic<bool> stop_{false}, hangUp_{false};
+  std::atomic<bool> stop_{false}, hangUp_{false}, sayNotProcessed_{false};
+  std::atomic<int> busy_{0};
   std::atomic<int> connections_{0}, calls_{0}, closed_{0}, current_{-1};
   std::thread thread_;
 };
@@ -290,7 +310,9 @@ TEST(HttpTransportKeepAliveTest, ACallTheServerReceivedIsNeverRetried) {
   transport.Connect("127.0.0.1", server.Port());
   server.HangUpOnNextCall();
   const std::string error = ErrorOf([&] { Echo(transport, Variant("INS")); });
-  EXPECT_NE(error.find("did not answer Echo"), std::string::npos) << error;
+  EXPECT_NE(error.find("caiu antes da resposta"), std::string::npos) << error;
+  EXPECT_NE(error.find("pode ter sido concluída ou não"), std::string::npos) << error;
+  EXPECT_NE(error.find("Detalhes: Echo: "), std::string::npos) << error;
   EXPECT_EQ(server.Calls(), 1);
   // The next call goes out on a new connection.
   EXPECT_EQ(Echo(transport, Variant("y")), Variant("y"));
@@ -319,6 +341,37 @@ TEST(HttpTransportKeepAliveTest, HostNamesAndIpv6AddressesResolve) {
   HttpTransport byAddress(ShortTimeouts());
   byAddress.Connect("::1", v6.Port());
   EXPECT_EQ(Echo(byAddress, Variant("v6")), Variant("v6"));
+}
+
+// A busy server is asked again only when it says it did not process the call, and only a
+// few times; a plain 503 may come from anything and is not repeated.
+TEST(HttpTransportBusyTest, RetriesAreBoundedAndOnlyForUnprocessedCalls) {
+  struct {
+    int busyTimes;
+    bool sayNotProcessed;
+    int expectedCalls;
+    const char* failure;  // none: the call succeeds
+  } cases[] = {
+      {2, true, 3, nullptr},
+      {50, true, 4, "está ocupado e não atendeu a operação; nada foi gravado"},
+      {1, false, 1, "não está disponível no momento. A operação pode ter sido concluída ou não"},
+  };
+  for (const auto& c : cases) {
+    KeepAliveServer server;
+    HttpTransportOptions options = ShortTimeouts();
+    options.callTimeout = std::chrono::seconds(5);
+    options.busyRetries = 3;
+    options.busyBackoff = std::chrono::milliseconds(5);
+    HttpTransport transport(options);
+    transport.Connect("127.0.0.1", server.Port());
+    server.BeBusy(c.busyTimes, c.sayNotProcessed);
+    const std::string error = ErrorOf([&] { EXPECT_EQ(Echo(transport, Variant("x")), Variant("x")); });
+    if (c.failure)
+      EXPECT_NE(error.find(c.failure), std::string::npos) << error;
+    else
+      EXPECT_EQ(error, "(no ETransportError)");
+    EXPECT_EQ(server.Calls(), c.expectedCalls) << c.busyTimes;
+  }
 }
 
 }  // namespace

@@ -167,7 +167,9 @@ TEST_F(NetConnectionTest, QuietConnectDefersTheErrorToTheFirstCall) {
 }
 
 TEST_F(NetConnectionTest, CallsOnAClosedConnectionRaise) {
-  const std::string expected = "Not connected to the application server (PLA08000.rdmRetGeral)";
+  const std::string expected =
+      "Não há conexão com o servidor de aplicação. Feche a tela e abra-a de novo.\n\n"
+      "Detalhes: PLA08000.rdmRetGeral";
   for (bool openedFirst : {false, true}) {
     if (openedFirst) {
       net.Open();
@@ -190,7 +192,7 @@ TEST_F(NetConnectionTest, NoInstalledFactoryIsAClearError) {
     net.Open();
     FAIL() << "no error raised";
   } catch (const ETransportError& e) {
-    EXPECT_NE(e.Message().find("No transport is installed"), std::string::npos) << e.what();
+    EXPECT_NE(e.Message().find("no transport is installed"), std::string::npos) << e.what();
   }
   net.ThrowException = false;
   net.Open();
