@@ -1,0 +1,198 @@
+// Connections that try to starve the server, and TLS, against a real server on loopback.
+#include <gtest/gtest.h>
+#include <netinet/tcp.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "appserver/rpc/HttpRpcServer.h"
+#include "appserver/rpc/RpcRegistry.h"
+#include "host/HttpTransport.h"
+#include "platform/Errors.h"
+#include "tests/unit/support/RawHttp.h"
+#include "tests/unit/support/TestCertificate.h"
+
+namespace rg {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+const std::string kServer = "PLA08000.rdmRetGeral";
+
+void AddEcho(RpcRegistry& registry) {
+  registry.Add(kServer, "Echo", [](std::vector<Variant>& args) { return args.at(0); });
+}
+
+Variant Echo(HttpTransport& transport, const Variant& value) {
+  return transport.Call(kServer, "Echo", {{value}}).result;
+}
+
+int ConnectTo(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    throw std::runtime_error("cannot connect");
+  return fd;
+}
+
+// The status the server answers on `fd`, 0 when it says nothing within `wait`.
+int StatusWithin(int fd, milliseconds wait) {
+  std::string data;
+  const auto deadline = Clock::now() + wait;
+  char chunk[4096];
+  while (data.size() < 12) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return 0;
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return 0;
+    data.append(chunk, static_cast<size_t>(n));
+  }
+  return std::stoi(data.substr(9, 3));
+}
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Sixteen clients trickling a request head a byte a second, sixteen declaring a body far
+// over the limit and sixteen declaring one at the limit and sending a byte of it: with
+// fewer workers than hostile clients, an ordinary client is still answered at once, the
+// oversized bodies are refused before they are sent, the trickling ones are let go at the
+// request deadline, and the server's memory stays small.
+TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
+  constexpr size_t kLimit = 4u << 20;
+  constexpr milliseconds kRequestTimeout{1500};
+  RpcRegistry registry;
+  AddEcho(registry);
+  HttpRpcServerOptions options;
+  options.threads = 4;
+  options.requestTimeout = kRequestTimeout;
+  options.maxRequestBytes = kLimit;
+  HttpRpcServer server(registry, options);
+  const int port = server.Start();
+
+  std::vector<int> trickling, oversized, atLimit;
+  for (int i = 0; i < 16; ++i) {
+    trickling.push_back(ConnectTo(port));
+    test::SendAll(trickling.back(), "P");
+    oversized.push_back(ConnectTo(port));
+    test::SendAll(oversized.back(), "POST /rpc HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n{");
+    atLimit.push_back(ConnectTo(port));
+    test::SendAll(atLimit.back(),
+                  "POST /rpc HTTP/1.1\r\nContent-Length: " + std::to_string(kLimit) + "\r\n\r\n{");
+  }
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    const std::string head = "OST /rpc HTTP/1.1\r\nHost: x\r\n";
+    for (size_t at = 0; at < head.size() && !done; ++at) {
+      for (int fd : trickling) test::SendAll(fd, head.substr(at, 1));
+      for (int slept = 0; slept < 10 && !done; ++slept) std::this_thread::sleep_for(milliseconds(100));
+    }
+  });
+
+  HttpTransportOptions clientOptions;
+  clientOptions.callTimeout = std::chrono::seconds(5);
+  HttpTransport client(clientOptions);
+  client.Connect("127.0.0.1", port);
+  milliseconds slowest{0};
+  int calls = 0;
+  for (const auto until = Clock::now() + kRequestTimeout + milliseconds(1000); Clock::now() < until;
+       ++calls) {
+    const auto started = Clock::now();
+    EXPECT_EQ(Echo(client, Variant(calls)), Variant(calls));
+    slowest = std::max(slowest, std::chrono::duration_cast<milliseconds>(Clock::now() - started));
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_LT(slowest, milliseconds(1000)) << "over " << calls << " calls";
+
+  for (int fd : oversized) EXPECT_EQ(StatusWithin(fd, milliseconds(100)), 413);
+  // Past their deadline by now.
+  for (int fd : trickling) EXPECT_EQ(StatusWithin(fd, milliseconds(1000)), 408);
+  for (int fd : atLimit) EXPECT_EQ(StatusWithin(fd, milliseconds(1000)), 408);
+  EXPECT_LT(ResidentKilobytes(), 200 * 1024);
+
+  done = true;
+  trickle.join();
+  for (const auto* group : {&trickling, &oversized, &atLimit})
+    for (int fd : *group) ::close(fd);
+}
+
+class HttpTlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddEcho(registry);
+    HttpRpcServerOptions options;
+    options.tls = {certificate.CertificateFile(), certificate.KeyFile()};
+    server = std::make_unique<HttpRpcServer>(registry, options);
+    port = server->Start();
+  }
+
+  HttpTransportOptions Tls(const std::string& caFile) const {
+    HttpTransportOptions options;
+    options.connectTimeout = milliseconds(2000);
+    options.tls = true;
+    options.tlsOptions.caFile = caFile;
+    return options;
+  }
+
+  test::TestCertificate certificate;
+  RpcRegistry registry;
+  std::unique_ptr<HttpRpcServer> server;
+  int port = 0;
+};
+
+TEST_F(HttpTlsTest, CallsRoundTripOverTls) {
+  HttpTransport transport(Tls(certificate.CertificateFile()));
+  transport.Connect("127.0.0.1", port);
+  // Larger than a TLS record and the socket buffers, so both ends write in pieces.
+  std::string big(3u << 20, 'x');
+  for (size_t i = 0; i < big.size(); i += 4099) big[i] = static_cast<char>('a' + i % 26);
+  EXPECT_EQ(Echo(transport, Variant(big)), Variant(big));
+  EXPECT_EQ(Echo(transport, Variant("small")), Variant("small"));
+}
+
+// A server the client cannot authenticate is refused before anything is sent, and a
+// client that does not speak TLS gets nothing from a server that does.
+TEST_F(HttpTlsTest, UntrustedServersAndPlainClientsAreRefused) {
+  struct {
+    const char* name;
+    std::string host;
+    bool trustTheCertificate;
+  } cases[] = {
+      {"unknown authority", "127.0.0.1", false},
+      {"another name", "localhost", true},
+  };
+  for (const auto& c : cases) {
+    HttpTransport transport(Tls(c.trustTheCertificate ? certificate.CertificateFile() : ""));
+    try {
+      transport.Connect(c.host, port);
+      ADD_FAILURE() << c.name << ": connected";
+    } catch (const ETransportError& e) {
+      EXPECT_NE(std::string(e.what()).find("conexão segura"), std::string::npos)
+          << c.name << ": " << e.what();
+    }
+  }
+  HttpTransportOptions plain;
+  plain.connectTimeout = milliseconds(2000);
+  HttpTransport transport(plain);
+  EXPECT_THROW(transport.Connect("127.0.0.1", port), ETransportError);
+  // The server is still there for those that speak TLS.
+  HttpTransport trusted(Tls(certificate.CertificateFile()));
+  trusted.Connect("127.0.0.1", port);
+  EXPECT_EQ(Echo(trusted, Variant("ok")), Variant("ok"));
+}
+
+}  // namespace
+}  // namespace rg
