@@ -1,10 +1,14 @@
 // retgeral-server: the application server over SQLite or PostgreSQL, serving JSON-RPC
 // over HTTP until it is stopped.
+#include <arpa/inet.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <fstream>
 #include <iostream>
+#include <mutex>
 
 #include "appserver/ApplicationServer.h"
 #include "appserver/rpc/HttpRpcServer.h"
@@ -29,6 +33,47 @@ std::string DatabaseKind(const std::string& url) {
   return url.substr(0, url.find(':'));
 }
 
+bool IsLoopback(const std::string& address) {
+  in_addr v4{};
+  if (::inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, address.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return address == "localhost";
+}
+
+// Idle connections cost a descriptor each; the default soft limit would cap them first.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+// One line a call, written whole even when several workers log at once.
+class AccessLog {
+ public:
+  explicit AccessLog(const std::string& where) {
+    if (where != "-" && where != "none") {
+      file_.open(where, std::ios::app);
+      if (!file_) throw rg::Exception("Cannot open the access log " + where);
+    }
+    out_ = where == "none" ? nullptr : where == "-" ? &std::cerr : &file_;
+  }
+  std::function<void(const std::string&)> Sink() {
+    if (out_ == nullptr) return {};
+    return [this](const std::string& line) {
+      std::lock_guard lock(mutex_);
+      *out_ << line << '\n' << std::flush;
+    };
+  }
+
+ private:
+  std::ofstream file_;
+  std::ostream* out_ = nullptr;
+  std::mutex mutex_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,15 +84,43 @@ int main(int argc, char** argv) {
   rg::HttpRpcServerOptions options;
   options.port = 8211;
   bool seedDemo = false;
+  std::string accessLog = "-";
+  size_t requestTimeoutSeconds = 10;
   cli.add_option("--database", database, "sqlite:FILE or postgresql:CONNINFO")
       ->capture_default_str();
   cli.add_option("--bind", options.bindAddress, "address to listen on")->capture_default_str();
   cli.add_option("--port", options.port, "port to listen on (0: any free port)")
       ->capture_default_str();
   cli.add_flag("--seed-demo", seedDemo, "fill an empty database with the demo day");
+  cli.add_option("--tls-cert", options.tls.certificateFile,
+                 "PEM certificate chain; with --tls-key the server speaks only TLS");
+  cli.add_option("--tls-key", options.tls.keyFile, "PEM private key of the certificate");
+  cli.add_option("--threads", options.threads, "requests answered at once")->capture_default_str();
+  cli.add_option("--max-connections", options.maxConnections, "connections open at once")
+      ->capture_default_str();
+  cli.add_option("--max-request-bytes", options.maxRequestBytes, "largest request body accepted")
+      ->capture_default_str();
+  cli.add_option("--request-timeout", requestTimeoutSeconds,
+                 "seconds a whole request may take to arrive")
+      ->capture_default_str();
+  cli.add_option("--access-log", accessLog, "file to append one line per call to; - for stderr, none")
+      ->capture_default_str();
   CLI11_PARSE(cli, argc, argv);
+  if (options.tls.certificateFile.empty() != options.tls.keyFile.empty()) {
+    std::cerr << "retgeral-server: --tls-cert and --tls-key go together\n";
+    return 2;
+  }
+  const bool tls = !options.tls.certificateFile.empty();
+  if (!tls && !IsLoopback(options.bindAddress))
+    std::cerr << "retgeral-server: warning: listening on " << options.bindAddress
+              << " without TLS; calls and their data cross the network in the clear "
+                 "(give --tls-cert and --tls-key)\n";
+  options.requestTimeout = std::chrono::seconds(requestTimeoutSeconds);
 
   try {
+    AccessLog log(accessLog);
+    options.accessLog = log.Sink();
+    RaiseDescriptorLimit();
     std::unique_ptr<rg::Database> db = rg::app::OpenDatabase(database);
     rg::app::ApplicationServer server(*db);
     if (seedDemo && rg::app::SeedDemo(*db))
@@ -55,8 +128,8 @@ int main(int argc, char** argv) {
     const sigset_t signals = StopSignals();
     rg::HttpRpcServer http(server, options);
     const int port = http.Start();
-    std::cout << "listening on http://" << options.bindAddress << ":" << port << "/rpc ("
-              << DatabaseKind(database) << ")" << std::endl;
+    std::cout << "listening on " << (tls ? "https" : "http") << "://" << options.bindAddress << ":"
+              << port << "/rpc (" << DatabaseKind(database) << ")" << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     http.Stop();

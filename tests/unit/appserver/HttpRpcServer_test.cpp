@@ -6,7 +6,9 @@
 #include <netinet/tcp.h>
 
 #include <future>
+#include <mutex>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "appserver/rpc/RpcRegistry.h"
@@ -416,6 +418,48 @@ TEST(HttpRpcServerLimitTest, ClientsBeyondTheConnectionLimitAreToldTheServerIsBu
     if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(status, 200);
+}
+
+// One line a call: who, what, how long and how it ended; never what the call carried.
+TEST(HttpRpcServerAccessLogTest, LogsEachCallWithoutItsArguments) {
+  RpcRegistry registry;
+  registry.Add(kServer, "Echo", [](std::vector<Variant>& args) { return args.at(0); });
+  registry.Add(kServer, "SetRetGeral", [](std::vector<Variant>&) -> Variant {
+    throw EDatabaseError("Registro alterado por outro usuário.");
+  });
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  HttpRpcServerOptions options;
+  options.accessLog = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  };
+  HttpRpcServer server(registry, options);
+  const int port = server.Start();
+  test::RawPost(port, EchoCall(1, "segredo-do-operador"));
+  test::RawPost(port, EncodeRequest(2, kServer, "SetRetGeral", {{Variant("segredo")}}));
+  test::RawPost(port, "not json");
+  RawClient health(port);
+  health.Send("GET /health HTTP/1.1\r\n\r\nGET /nada HTTP/1.1\r\n\r\n");
+  health.Read();
+  health.Read();
+  server.Stop();
+
+  const std::regex shape(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z - (\S+) \d+\.\dms (.+))");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"PLA08000.rdmRetGeral.Echo", "ok"},
+      {"PLA08000.rdmRetGeral.SetRetGeral", "fault"},
+      {"/rpc", "error -32700"},
+      {"/nada", "http 404"},
+  };
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[i], match, shape)) << lines[i];
+    EXPECT_EQ(match[1], expected[i].first) << lines[i];
+    EXPECT_EQ(match[2], expected[i].second) << lines[i];
+    EXPECT_EQ(lines[i].find("segredo"), std::string::npos) << lines[i];
+  }
 }
 
 // Stop runs on its own thread so that a stop that waits for the client fails the test
