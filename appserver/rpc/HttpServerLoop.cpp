@@ -229,17 +229,24 @@ void HttpServerLoop::Admit(int fd) {
   try {
     std::unique_ptr<NetStream> stream = options_.tls ? options_.tls->Wrap(fd) : PlainStream(fd);
     fd = -1;  // the stream owns it now
-    std::lock_guard lock(tableMutex_);
-    const bool full = entries_.size() - turnedAway_ >= static_cast<size_t>(std::max(1, options_.maxConnections));
-    if (full && turnedAway_ >= kMaxTurnedAway) return;  // the stream closes as it goes
-    entry = std::make_shared<Entry>(nextId_++, HttpSession(std::move(stream), options_.limits));
+    bool full = false;
+    uint64_t id = 0;
+    {
+      std::lock_guard lock(tableMutex_);
+      full = entries_.size() - turnedAway_ >=
+             static_cast<size_t>(std::max(1, options_.maxConnections));
+      if (full && turnedAway_ >= kMaxTurnedAway) return;  // the stream closes as it goes
+      id = nextId_++;
+    }
+    entry = std::make_shared<Entry>(id, HttpSession(std::move(stream), options_.limits));
     if (full) {
       entry->session.TurnAway(503, "The server is busy; the request was not processed");
       if (entry->session.Fd() < 0) return;
       entry->turnedAway = true;
-      ++turnedAway_;
     }
+    std::lock_guard lock(tableMutex_);
     entries_.emplace(entry->id, entry);
+    if (entry->turnedAway) ++turnedAway_;
   } catch (const std::exception&) {
     if (fd >= 0) ::close(fd);
     return;
