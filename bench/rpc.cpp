@@ -16,6 +16,7 @@
 #include "host/HttpTransport.h"
 #include "host/InProcessTransport.h"
 #include "host/RpcEnvelope.h"
+#include "tests/unit/support/TestCertificate.h"
 
 namespace rg {
 namespace {
@@ -47,6 +48,27 @@ void BM_HttpTransport(benchmark::State& state) {
   transport.Disconnect();
 }
 BENCHMARK(BM_HttpTransport)->UseRealTime();
+
+// The same call over TLS on a kept connection: what encryption adds once the handshake
+// is behind.
+void BM_HttpsTransport(benchmark::State& state) {
+  RpcRegistry registry;
+  AddSmallMethod(registry);
+  const test::TestCertificate certificate;
+  HttpRpcServerOptions options;
+  options.tls = {certificate.CertificateFile(), certificate.KeyFile()};
+  HttpRpcServer server(registry, options);
+  const int port = server.Start();
+  HttpTransportOptions clientOptions;
+  clientOptions.tls = true;
+  clientOptions.tlsOptions.caFile = certificate.CertificateFile();
+  HttpTransport transport(clientOptions);
+  transport.Connect("127.0.0.1", port);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(transport.Call(kServer, "Vd_Quantidade", SmallArgs()));
+  transport.Disconnect();
+}
+BENCHMARK(BM_HttpsTransport)->UseRealTime();
 
 void BM_InProcessTransport(benchmark::State& state) {
   RpcRegistry registry;
@@ -127,8 +149,8 @@ Message HttpReplyBytes() {
       body};
 }
 
-// Sends a message in one write, or, split, as the server's HTTP library writes its
-// replies: header and body in two writes, so the client may wake twice per reply.
+// Sends a message in one write, or, split, header and body in two writes, so that the
+// client may wake twice per reply.
 void SendMessage(int fd, const Message& m, bool split) {
   if (split) {
     WriteAll(fd, m.header);
@@ -138,9 +160,8 @@ void SendMessage(int fd, const Message& m, bool split) {
   }
 }
 
-// Arg 0: the floor, one write per message. Arg 1: the write pattern of the HTTP exchange
-// (the request in one write, the reply in two) with no HTTP work at all, which shows how
-// much of the gap the pattern alone explains.
+// Arg 0: the floor, one write per message. Arg 1: each reply in two writes, with no HTTP
+// work at all: what a server that wrote head and body apart would pay for it alone.
 void BM_TcpPingPongFloor(benchmark::State& state) {
   const bool split = state.range(0) != 0;
   const Message request = HttpRequestBytes();

@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!Inside(parse.head.method, head) || !Inside(parse.head.target, head)) std::abort();
+  for (const auto& [name, value] : parse.head.headers)
+    if (name.empty() || !Inside(name, head) || !Inside(value, head)) std::abort();
   if (parse.head.method.empty() || parse.head.target.empty()) std::abort();
   return 0;
 }
