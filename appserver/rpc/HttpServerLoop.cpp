@@ -163,7 +163,7 @@ void HttpServerLoop::Drive(Entry& entry) {
       case HttpSession::Step::kClose:
         return Close(entry);
       case HttpSession::Step::kRequest:
-        if (!entry.session.Answer(handler_, stopping_)) return Close(entry);
+        entry.session.Answer(handler_, stopping_);
         break;
     }
   }

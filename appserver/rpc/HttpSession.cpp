@@ -33,6 +33,9 @@ HttpSession::HttpSession(std::unique_ptr<NetStream> stream, const HttpSessionLim
 HttpSession::Step HttpSession::Advance() {
   if (!stream_) return Step::kClose;
   if (draining_) return Drain();
+  if (replying_) {
+    if (const Step step = Flush(); replying_ || step == Step::kClose) return step;
+  }
   if (!handshaken_) {
     const IoResult result = stream_->Handshake();
     if (result.Failed() || result.closed) return Step::kClose;
@@ -120,7 +123,7 @@ HttpSession::Framing HttpSession::FrameHead() {
   return Framing::kRequest;
 }
 
-bool HttpSession::Answer(const HttpHandler& handler, const std::atomic<bool>& stopping) {
+void HttpSession::Answer(const HttpHandler& handler, const std::atomic<bool>& stopping) {
   // The buffer no longer moves, so the head's views may point into it now.
   const HttpHeadParse parsed = ParseRequestHead(std::string_view(in_.data(), headEnd_ - 4));
   const HttpRequestHead& head = parsed.head;
@@ -138,28 +141,53 @@ bool HttpSession::Answer(const HttpHandler& handler, const std::atomic<bool>& st
     }
   }
   const bool keepAlive = head.keepAlive && !stopping.load();
-  const bool written = Write(response, keepAlive, http10_, head.method != "HEAD",
-                             Clock::now() + limits_.requestTimeout);
+  FormatResponseHead(replyHead_, response, keepAlive, http10_);
+  // A reply to HEAD announces the body's length but leaves the body out.
+  if (head.method == "HEAD")
+    replyBody_.clear();
+  else
+    replyBody_ = std::move(response.body);
+  replySent_ = 0;
+  replying_ = true;
+  closeAfterReply_ = !keepAlive;
   Consume(headEnd_ + bodyLength_);
-  StartWaiting();
-  return written && keepAlive;
-}
-
-void HttpSession::StartWaiting() {
   headEnd_ = 0;
   bodyLength_ = 0;
   searchFrom_ = 0;
+  deadline_ = Clock::now() + limits_.requestTimeout;
+}
+
+// Writes what the socket takes of the reply in progress; once it is all out, the next
+// request may be framed.
+HttpSession::Step HttpSession::Flush() {
+  const size_t total = replyHead_.size() + replyBody_.size();
+  while (replySent_ < total) {
+    const size_t inHead = std::min(replySent_, replyHead_.size());
+    const IoResult result =
+        stream_->Write(std::string_view(replyHead_).substr(inHead),
+                       std::string_view(replyBody_).substr(replySent_ - inHead));
+    if (result.Failed()) return Step::kClose;
+    if (!result.Progress()) return result.wait == IoWait::kRead ? Step::kWaitRead : Step::kWaitWrite;
+    replySent_ += result.bytes;
+  }
+  replying_ = false;
+  // A large reply does not keep its memory while the connection idles.
+  if (replyBody_.capacity() > kKeptBufferBytes) std::string().swap(replyBody_);
+  if (closeAfterReply_) return Step::kClose;
+  StartWaiting();
+  return Step::kRequest;
+}
+
+void HttpSession::StartWaiting() {
   // Bytes already in hand are the next request under way.
   deadline_ = Clock::now() + (filled_ > 0 ? limits_.requestTimeout : limits_.idleTimeout);
 }
 
-// A reply to HEAD announces the body's length but leaves the body out.
-bool HttpSession::Write(const HttpResponse& response, bool keepAlive, bool http10, bool withBody,
-                        Clock::time_point deadline) {
-  FormatResponseHead(replyHead_, response, keepAlive, http10);
+// A refusal is small and the connection closes after it, so it is written at once.
+bool HttpSession::WriteRefusal(const HttpResponse& response) {
+  FormatResponseHead(replyHead_, response, false, http10_);
   size_t sent = 0;
-  return WriteAllBefore(*stream_, replyHead_, withBody ? std::string_view(response.body) : "",
-                        deadline, sent)
+  return WriteAllBefore(*stream_, replyHead_, response.body, Clock::now() + kShortWrite, sent)
       .empty();
 }
 
@@ -167,7 +195,7 @@ bool HttpSession::Write(const HttpResponse& response, bool keepAlive, bool http1
 void HttpSession::Refuse(int status, std::string_view text,
                          std::vector<std::pair<std::string, std::string>> headers) {
   const HttpResponse response{status, "text/plain", std::string(text), {}, std::move(headers)};
-  if (!Write(response, false, http10_, true, Clock::now() + kShortWrite)) return;
+  if (!WriteRefusal(response)) return;
   stream_->ShutdownWrite();
   draining_ = true;
   deadline_ = Clock::now() + std::min(kRefusalLinger, limits_.idleTimeout);
@@ -183,7 +211,7 @@ void HttpSession::TurnAway(int status, std::string_view text) {
 }
 
 void HttpSession::Expire() {
-  if (stream_ && !draining_ && handshaken_ && filled_ > 0) {
+  if (stream_ && !draining_ && !replying_ && handshaken_ && filled_ > 0) {
     const HttpResponse response{408, "text/plain", "The request did not arrive in time", {}, {}};
     FormatResponseHead(replyHead_, response, false, http10_);
     stream_->Write(replyHead_, response.body);  // one try: the client is not waited for

@@ -2,8 +2,9 @@
 // One client connection of the HTTP server, driven by whichever worker the event loop
 // hands it to: it reads what has arrived without ever blocking, frames requests one after
 // the other (pipelined ones included), answers each through the handler and writes each
-// reply in one gathered write. Between two events it holds no thread, so an idle or a
-// trickling client costs a socket and a buffer, never a worker.
+// reply in one gathered write, or, when the client does not take it all, as the socket
+// drains. Between two events it holds no thread, so an idle, a trickling or a slowly
+// reading client costs a socket and its buffers, never a worker.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -37,10 +38,10 @@ class HttpSession {
   // Reads and frames what has arrived: a whole request in hand, the socket to wait for,
   // or the end of the connection (a refusal, if one was due, already written).
   Step Advance();
-  // Answers the request in hand; false when the connection is to be closed. Once the
-  // server is stopping, a request not yet begun is answered 503 unprocessed, and a reply
-  // tells the client the connection closes.
-  bool Answer(const HttpHandler& handler, const std::atomic<bool>& stopping);
+  // Answers the request in hand; the reply goes out as Advance goes on. Once the server
+  // is stopping, a request not yet begun is answered 503 unprocessed, and a reply tells
+  // the client the connection closes.
+  void Answer(const HttpHandler& handler, const std::atomic<bool>& stopping);
   // Answers `status` to a client that is not served, without reading its request, and
   // lets it take the answer in before the connection closes.
   void TurnAway(int status, std::string_view text);
@@ -56,10 +57,10 @@ class HttpSession {
   Framing FrameHead();
   Step ReadMore();
   Step Drain();
+  Step Flush();
   void Refuse(int status, std::string_view text,
               std::vector<std::pair<std::string, std::string>> headers = {});
-  bool Write(const HttpResponse& response, bool keepAlive, bool http10, bool withBody,
-             Clock::time_point deadline);
+  bool WriteRefusal(const HttpResponse& response);
   void DropLeadingBlankLines();
   void Consume(size_t bytes);
   void StartWaiting();
@@ -76,6 +77,10 @@ class HttpSession {
   size_t bodyLength_ = 0;
   bool http10_ = false;
   std::string replyHead_;  // reused between requests
+  std::string replyBody_;
+  size_t replySent_ = 0;
+  bool replying_ = false;  // a reply is partly written
+  bool closeAfterReply_ = false;
   Clock::time_point deadline_;
 };
 

@@ -11,6 +11,7 @@
 #include "appserver/rpc/HttpRpcServer.h"
 #include "appserver/rpc/RpcRegistry.h"
 #include "host/HttpTransport.h"
+#include "host/RpcEnvelope.h"
 #include "platform/Errors.h"
 #include "tests/unit/support/RawHttp.h"
 #include "tests/unit/support/TestCertificate.h"
@@ -31,8 +32,10 @@ Variant Echo(HttpTransport& transport, const Variant& value) {
   return transport.Call(kServer, "Echo", {{value}}).result;
 }
 
-int ConnectTo(int port) {
+int ConnectTo(int port, int receiveBuffer = 0) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (receiveBuffer > 0)
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -67,23 +70,38 @@ long ResidentKilobytes() {
 }
 
 // Sixteen clients trickling a request head a byte a second, sixteen declaring a body far
-// over the limit and sixteen declaring one at the limit and sending a byte of it: with
-// fewer workers than hostile clients, an ordinary client is still answered at once, the
-// oversized bodies are refused before they are sent, the trickling ones are let go at the
-// request deadline, and the server's memory stays small.
+// over the limit, sixteen declaring one at the limit and sending a byte of it, and eight
+// asking for a large reply they never read: with fewer workers than hostile clients, an
+// ordinary client is still answered at once, the oversized bodies are refused before
+// they are sent, the others are let go at the request deadline, and the server grows by
+// far less than 200 MB.
 TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
-  constexpr size_t kLimit = 4u << 20;
+  // Sixteen bodies at the limit would take half a gigabyte if buffers were sized by what
+  // a request declares rather than by what has arrived.
+  constexpr size_t kLimit = 32u << 20;
   constexpr milliseconds kRequestTimeout{1500};
   RpcRegistry registry;
   AddEcho(registry);
+  registry.Add(kServer, "Big", [](std::vector<Variant>&) { return Variant(std::string(4u << 20, 'x')); });
   HttpRpcServerOptions options;
   options.threads = 4;
   options.requestTimeout = kRequestTimeout;
   options.maxRequestBytes = kLimit;
   HttpRpcServer server(registry, options);
   const int port = server.Start();
+  HttpTransportOptions clientOptions;
+  clientOptions.callTimeout = std::chrono::seconds(5);
+  HttpTransport client(clientOptions);
+  client.Connect("127.0.0.1", port);
+  const long residentBefore = ResidentKilobytes();
 
-  std::vector<int> trickling, oversized, atLimit;
+  std::vector<int> trickling, oversized, atLimit, notReading;
+  for (int i = 0; i < 8; ++i) {
+    notReading.push_back(ConnectTo(port, 4096));
+    const std::string call = EncodeRequest(1, kServer, "Big", {});
+    test::SendAll(notReading.back(), "POST /rpc HTTP/1.1\r\nContent-Length: " +
+                                         std::to_string(call.size()) + "\r\n\r\n" + call);
+  }
   for (int i = 0; i < 16; ++i) {
     trickling.push_back(ConnectTo(port));
     test::SendAll(trickling.back(), "P");
@@ -102,17 +120,15 @@ TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
     }
   });
 
-  HttpTransportOptions clientOptions;
-  clientOptions.callTimeout = std::chrono::seconds(5);
-  HttpTransport client(clientOptions);
-  client.Connect("127.0.0.1", port);
   milliseconds slowest{0};
+  long residentMost = residentBefore;
   int calls = 0;
   for (const auto until = Clock::now() + kRequestTimeout + milliseconds(1000); Clock::now() < until;
        ++calls) {
     const auto started = Clock::now();
     EXPECT_EQ(Echo(client, Variant(calls)), Variant(calls));
     slowest = std::max(slowest, std::chrono::duration_cast<milliseconds>(Clock::now() - started));
+    residentMost = std::max(residentMost, ResidentKilobytes());
     std::this_thread::sleep_for(milliseconds(20));
   }
   EXPECT_LT(slowest, milliseconds(1000)) << "over " << calls << " calls";
@@ -121,11 +137,11 @@ TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
   // Past their deadline by now.
   for (int fd : trickling) EXPECT_EQ(StatusWithin(fd, milliseconds(1000)), 408);
   for (int fd : atLimit) EXPECT_EQ(StatusWithin(fd, milliseconds(1000)), 408);
-  EXPECT_LT(ResidentKilobytes(), 200 * 1024);
+  EXPECT_LT(residentMost - residentBefore, 200 * 1024);
 
   done = true;
   trickle.join();
-  for (const auto* group : {&trickling, &oversized, &atLimit})
+  for (const auto* group : {&trickling, &oversized, &atLimit, &notReading})
     for (int fd : *group) ::close(fd);
 }
 
