@@ -100,6 +100,8 @@ void HttpTransport::Connect(const std::string& host, int port) {
     if (reply.notProcessed)
       throw ETransportError(transport_text::Busy(
           impl->address, "GET /health: HTTP 503, " + std::to_string(busy) + " tentativas"));
+    if (reply.status == 503)
+      throw ETransportError(transport_text::Unavailable(impl->address, "GET /health: HTTP 503"));
     if (reply.status != 200)
       throw ETransportError(transport_text::NotAnApplicationServer(
           impl->address, "GET /health: HTTP " + std::to_string(reply.status)));

@@ -46,13 +46,29 @@ TEST(HttpTransportTest, ADeadServerIsReportedOnConnect) {
       << "the reason is missing: " << error;
 }
 
-TEST(HttpTransportTest, AServiceWithoutHealthIsNotAnApplicationServer) {
-  CannedHttpServer server(
-      [](const std::string&, const std::string&) { return HttpResponse(404, "no such page"); });
-  HttpTransport transport(ShortTimeouts());
-  const std::string error = ErrorOf([&] { transport.Connect("127.0.0.1", server.Port()); });
-  EXPECT_NE(error.find("não é um servidor de aplicação"), std::string::npos) << error;
-  EXPECT_NE(error.find("Detalhes: GET /health: HTTP 404"), std::string::npos) << error;
+// Only a service that answers the health check with something else than "unavailable"
+// is not an application server.
+TEST(HttpTransportTest, AHealthCheckThatFailsSaysWhy) {
+  struct {
+    int status;
+    const char* text;
+  } cases[] = {
+      {404, "O serviço em 127.0.0.1:PORT não é um servidor de aplicação."},
+      {503, "O servidor de aplicação em 127.0.0.1:PORT não está disponível no momento."},
+  };
+  for (const auto& c : cases) {
+    CannedHttpServer server([&c](const std::string&, const std::string&) {
+      return HttpResponse(c.status, "no");
+    });
+    HttpTransport transport(ShortTimeouts());
+    const std::string error = ErrorOf([&] { transport.Connect("127.0.0.1", server.Port()); });
+    std::string text = c.text;
+    text.replace(text.find("PORT"), 4, std::to_string(server.Port()));
+    EXPECT_EQ(error.rfind(text, 0), 0u) << error;
+    EXPECT_NE(error.find("Detalhes: GET /health: HTTP " + std::to_string(c.status)),
+              std::string::npos)
+        << error;
+  }
 }
 
 struct BadReply {
