@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   cli.add_option("--request-timeout", requestTimeoutSeconds,
                  "seconds a whole request may take to arrive")
       ->capture_default_str();
-  cli.add_option("--access-log", accessLog, "file to append one line per call to; - for stderr, none")
+  cli.add_option("--access-log", accessLog,
+                 "file to append one line per call to; - for stderr, none")
       ->capture_default_str();
   CLI11_PARSE(cli, argc, argv);
   if (options.tls.certificateFile.empty() != options.tls.keyFile.empty()) {

@@ -66,7 +66,7 @@ class HttpServerLoop {
   HttpServerLoopOptions options_;
   HttpHandler handler_;
   int epoll_ = -1;
-  int wake_ = -1;  // an eventfd that, once written, stays readable and wakes every worker
+  int wake_ = -1;           // an eventfd that, once written, stays readable and wakes every worker
   std::mutex acceptMutex_;  // guards listener_ against Stop closing it under an accept
   int listener_ = -1;
   std::vector<std::thread> workers_;

@@ -115,8 +115,8 @@ HttpSession::Framing HttpSession::FrameHead() {
   http10_ = parsed.head.minorVersion == 0;
   if (parsed.head.expectContinue && filled_ < headEnd_ + bodyLength_) {
     size_t sent = 0;
-    if (!WriteAllBefore(*stream_, "HTTP/1.1 100 Continue\r\n\r\n", {},
-                        Clock::now() + kShortWrite, sent)
+    if (!WriteAllBefore(*stream_, "HTTP/1.1 100 Continue\r\n\r\n", {}, Clock::now() + kShortWrite,
+                        sent)
              .empty())
       return Framing::kRefused;
   }
@@ -129,8 +129,11 @@ void HttpSession::Answer(const HttpHandler& handler, const std::atomic<bool>& st
   const HttpRequestHead& head = parsed.head;
   HttpResponse response;
   if (stopping) {
-    response = HttpResponse{503, "text/plain", "The server is stopping; the request was not processed",
-                            {}, {{"Retry-After", "1"}}};
+    response = HttpResponse{503,
+                            "text/plain",
+                            "The server is stopping; the request was not processed",
+                            {},
+                            {{"Retry-After", "1"}}};
   } else {
     try {
       handler(HttpRequest{head.method, PathOf(head.target),
@@ -167,7 +170,8 @@ HttpSession::Step HttpSession::Flush() {
         stream_->Write(std::string_view(replyHead_).substr(inHead),
                        std::string_view(replyBody_).substr(replySent_ - inHead));
     if (result.Failed()) return Step::kClose;
-    if (!result.Progress()) return result.wait == IoWait::kRead ? Step::kWaitRead : Step::kWaitWrite;
+    if (!result.Progress())
+      return result.wait == IoWait::kRead ? Step::kWaitRead : Step::kWaitWrite;
     replySent_ += result.bytes;
   }
   replying_ = false;

@@ -280,8 +280,7 @@ void HttpConnection::SendRequest(Clock::time_point deadline) {
   const std::string error = WriteAllBefore(*stream_, out_, {}, deadline, sent);
   if (error == "timed out")
     Fail(HttpFailure::kTimeout, "the request could not be written within " + Millis(timeout_));
-  if (!error.empty())
-    Fail(HttpFailure::kDropped, "cannot send the request: " + error, sent == 0);
+  if (!error.empty()) Fail(HttpFailure::kDropped, "cannot send the request: " + error, sent == 0);
 }
 
 size_t HttpConnection::Receive(Clock::time_point deadline, char* data, size_t size) {
@@ -339,7 +338,8 @@ size_t HttpConnection::ReadHeaders(Clock::time_point deadline, size_t& filled) {
     const size_t end = std::string_view(in_.data(), filled).find("\r\n\r\n", searchFrom);
     const size_t headerBytes = end == std::string_view::npos ? filled : end + 4;
     if (headerBytes > kMaxHeaderBytes)
-      Unreadable("the reply's headers are longer than " + std::to_string(kMaxHeaderBytes) + " bytes");
+      Unreadable("the reply's headers are longer than " + std::to_string(kMaxHeaderBytes) +
+                 " bytes");
     if (end != std::string_view::npos) return end + 4;
     searchFrom = filled - std::min<size_t>(filled, 3);
   }
@@ -352,8 +352,9 @@ void HttpConnection::ReadBody(Clock::time_point deadline, size_t bodyStart, size
   while (filled < end) {
     const size_t n = Receive(deadline, in_.data() + filled, end - filled);
     if (n == 0)
-      Fail(HttpFailure::kDropped, "the server closed the connection after " + std::to_string(filled - bodyStart) + " of " +
-           std::to_string(length) + " body bytes");
+      Fail(HttpFailure::kDropped, "the server closed the connection after " +
+                                      std::to_string(filled - bodyStart) + " of " +
+                                      std::to_string(length) + " body bytes");
     filled += n;
   }
 }
@@ -365,7 +366,8 @@ size_t HttpConnection::ReadBodyToEnd(Clock::time_point deadline, size_t bodyStar
     if (n == 0) return filled - bodyStart;
     filled += n;
     if (filled - bodyStart > kMaxBodyBytes)
-      Unreadable("the reply is longer than the " + std::to_string(kMaxBodyBytes) + " bytes allowed");
+      Unreadable("the reply is longer than the " + std::to_string(kMaxBodyBytes) +
+                 " bytes allowed");
   }
 }
 

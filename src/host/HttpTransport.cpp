@@ -69,7 +69,8 @@ template <typename Send>
 HttpReply HttpTransport::Impl::UntilNotBusy(const HttpTransportOptions& options,
                                             milliseconds timeout, Send&& send, int& busy) {
   // A time-out meant as "forever" must not overflow the clock.
-  const auto deadline = Clock::now() + std::min<milliseconds>(timeout, std::chrono::hours(24 * 365));
+  const auto deadline =
+      Clock::now() + std::min<milliseconds>(timeout, std::chrono::hours(24 * 365));
   milliseconds wait = options.busyBackoff;
   busy = 0;
   for (;;) {
@@ -130,10 +131,11 @@ RemoteReply HttpTransport::Call(const std::string& serverName, const std::string
     throw ETransportError(transport_text::Busy(
         impl_->address, method + ": HTTP 503, " + std::to_string(busy) + " tentativas"));
   if (reply.status == 503)
-    throw ETransportError(transport_text::Unavailable(impl_->address, method + ": HTTP status 503"));
+    throw ETransportError(
+        transport_text::Unavailable(impl_->address, method + ": HTTP status 503"));
   if (reply.status != 200)
-    throw ETransportError(transport_text::Refused(impl_->address + ", " + method + ": HTTP status " +
-                                                  std::to_string(reply.status)));
+    throw ETransportError(transport_text::Refused(impl_->address + ", " + method +
+                                                  ": HTTP status " + std::to_string(reply.status)));
   return DecodeReply(reply.body, id, method);
 }
 

@@ -85,9 +85,9 @@ Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& 
   pending.reserve(reply.refs.size());
   for (const auto& [position, value] : reply.refs) {
     if (position < 1 || position > static_cast<int>(args.size()) || !args[position - 1].IsRef()) {
-      throw ETransportError(transport_text::Unreadable(
-          method + ": the answer writes argument " + std::to_string(position) +
-          ", which is not a by-reference argument"));
+      throw ETransportError(transport_text::Unreadable(method + ": the answer writes argument " +
+                                                       std::to_string(position) +
+                                                       ", which is not a by-reference argument"));
     }
     const RefArg& ref = args[position - 1].Ref();
     pending.emplace_back(
@@ -121,8 +121,8 @@ void TNetConnection::Connect() {
     if (BeforeConnect) BeforeConnect(*this);
     const TransportFactory& factory = InstalledFactory();
     if (!factory)
-      throw ETransportError(transport_text::NoTransport("no transport is installed (" +
-                                                        ServerName + ")"));
+      throw ETransportError(
+          transport_text::NoTransport("no transport is installed (" + ServerName + ")"));
     std::unique_ptr<Transport> transport = factory(*this);
     if (!transport)
       throw ETransportError(

@@ -64,8 +64,7 @@ class Plain : public NetStream {
 };
 
 int MillisLeft(IoClock::time_point deadline) {
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - IoClock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - IoClock::now()).count();
   return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
 }
 

@@ -45,8 +45,7 @@ int BioWrite(BIO* bio, const char* data, int size) {
 int BioRead(BIO* bio, char* data, int size) {
   BIO_clear_retry_flags(bio);
   const ssize_t n = ::recv(SocketOf(bio), data, static_cast<size_t>(size), 0);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-    BIO_set_retry_read(bio);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) BIO_set_retry_read(bio);
   return static_cast<int>(n);
 }
 
@@ -104,7 +103,8 @@ class Tls : public NetStream {
     if (piece.empty()) return {};
     ERR_clear_error();
     errno = 0;
-    const int n = SSL_write(ssl_, piece.data(), static_cast<int>(std::min<size_t>(piece.size(), INT_MAX)));
+    const int n =
+        SSL_write(ssl_, piece.data(), static_cast<int>(std::min<size_t>(piece.size(), INT_MAX)));
     IoResult result = Outcome(n, n);
     result.closed = false;
     if (!result.Progress() && !result.Failed() && result.wait == IoWait::kNone)
@@ -209,9 +209,9 @@ std::shared_ptr<TlsContext> TlsContext::ForClient(const TlsClientOptions& option
   if (ctx == nullptr) throw ETransportError("Cannot set up TLS: " + LibraryErrors());
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-  const bool loaded = options.caFile.empty()
-                          ? SSL_CTX_set_default_verify_paths(ctx) == 1
-                          : SSL_CTX_load_verify_locations(ctx, options.caFile.c_str(), nullptr) == 1;
+  const bool loaded = options.caFile.empty() ? SSL_CTX_set_default_verify_paths(ctx) == 1
+                                             : SSL_CTX_load_verify_locations(
+                                                   ctx, options.caFile.c_str(), nullptr) == 1;
   if (!loaded)
     throw ETransportError("Cannot read the TLS authorities " +
                           (options.caFile.empty() ? std::string("of the system") : options.caFile) +

@@ -58,9 +58,10 @@ std::string Busy(const std::string& address, std::string_view details) {
 }
 
 std::string Unavailable(const std::string& address, std::string_view details) {
-  return WithDetails(At("O servidor de aplicação em ", address, " não está disponível no momento.") +
-                         std::string(kCheckBeforeRepeating),
-                     details);
+  return WithDetails(
+      At("O servidor de aplicação em ", address, " não está disponível no momento.") +
+          std::string(kCheckBeforeRepeating),
+      details);
 }
 
 std::string NoAnswerInTime(const std::string& address, std::string_view details) {
@@ -70,29 +71,32 @@ std::string NoAnswerInTime(const std::string& address, std::string_view details)
 }
 
 std::string ConnectionDropped(const std::string& address, std::string_view details) {
-  return WithDetails(At("A conexão com o servidor de aplicação em ", address,
-                        " caiu antes da resposta.") +
-                         std::string(kCheckBeforeRepeating),
-                     details);
+  return WithDetails(
+      At("A conexão com o servidor de aplicação em ", address, " caiu antes da resposta.") +
+          std::string(kCheckBeforeRepeating),
+      details);
 }
 
 std::string Unreadable(std::string_view details) {
-  return WithDetails("O servidor de aplicação enviou uma resposta que não pôde ser lida. "
-                     "Verifique se o endereço nas configurações é o do servidor de aplicação "
-                     "e se o servidor e este programa são da mesma versão.",
-                     details);
+  return WithDetails(
+      "O servidor de aplicação enviou uma resposta que não pôde ser lida. "
+      "Verifique se o endereço nas configurações é o do servidor de aplicação "
+      "e se o servidor e este programa são da mesma versão.",
+      details);
 }
 
 std::string Refused(std::string_view details) {
-  return WithDetails("O servidor de aplicação recusou a operação. Verifique se o servidor e "
-                     "este programa são da mesma versão.",
-                     details);
+  return WithDetails(
+      "O servidor de aplicação recusou a operação. Verifique se o servidor e "
+      "este programa são da mesma versão.",
+      details);
 }
 
 std::string NotConnected(std::string_view serverName) {
-  return WithDetails("Não há conexão com o servidor de aplicação. Feche a tela e abra-a de "
-                     "novo.",
-                     serverName);
+  return WithDetails(
+      "Não há conexão com o servidor de aplicação. Feche a tela e abra-a de "
+      "novo.",
+      serverName);
 }
 
 std::string NoTransport(std::string_view details) {

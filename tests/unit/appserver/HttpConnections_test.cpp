@@ -82,7 +82,8 @@ TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
   constexpr milliseconds kRequestTimeout{1500};
   RpcRegistry registry;
   AddEcho(registry);
-  registry.Add(kServer, "Big", [](std::vector<Variant>&) { return Variant(std::string(4u << 20, 'x')); });
+  registry.Add(kServer, "Big",
+               [](std::vector<Variant>&) { return Variant(std::string(4u << 20, 'x')); });
   HttpRpcServerOptions options;
   options.threads = 4;
   options.requestTimeout = kRequestTimeout;
@@ -116,7 +117,8 @@ TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
     const std::string head = "OST /rpc HTTP/1.1\r\nHost: x\r\n";
     for (size_t at = 0; at < head.size() && !done; ++at) {
       for (int fd : trickling) test::SendAll(fd, head.substr(at, 1));
-      for (int slept = 0; slept < 10 && !done; ++slept) std::this_thread::sleep_for(milliseconds(100));
+      for (int slept = 0; slept < 10 && !done; ++slept)
+        std::this_thread::sleep_for(milliseconds(100));
     }
   });
 

@@ -57,9 +57,8 @@ TEST(HttpTransportTest, AHealthCheckThatFailsSaysWhy) {
       {503, "O servidor de aplicação em 127.0.0.1:PORT não está disponível no momento."},
   };
   for (const auto& c : cases) {
-    CannedHttpServer server([&c](const std::string&, const std::string&) {
-      return HttpResponse(c.status, "no");
-    });
+    CannedHttpServer server(
+        [&c](const std::string&, const std::string&) { return HttpResponse(c.status, "no"); });
     HttpTransport transport(ShortTimeouts());
     const std::string error = ErrorOf([&] { transport.Connect("127.0.0.1", server.Port()); });
     std::string text = c.text;
@@ -122,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadReply{"ProtocolError",
                  HttpResponse(200, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)"
                                    R"("message":"Parse error"}})"),
-                 "recusou a operação. Verifique se o servidor e este programa são da mesma versão.\n\nDetalhes: MontaPrevReti: Parse error (code -32700)"},
+                 "recusou a operação. Verifique se o servidor e este programa são da mesma "
+                 "versão.\n\nDetalhes: MontaPrevReti: Parse error (code -32700)"},
         BadReply{"HttpStatus", HttpResponse(500, "{}"), "HTTP status 500"},
         BadReply{"Truncated",
                  std::string("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"jsonrpc\""),
@@ -381,7 +381,8 @@ TEST(HttpTransportBusyTest, RetriesAreBoundedAndOnlyForUnprocessedCalls) {
     HttpTransport transport(options);
     transport.Connect("127.0.0.1", server.Port());
     server.BeBusy(c.busyTimes, c.sayNotProcessed);
-    const std::string error = ErrorOf([&] { EXPECT_EQ(Echo(transport, Variant("x")), Variant("x")); });
+    const std::string error =
+        ErrorOf([&] { EXPECT_EQ(Echo(transport, Variant("x")), Variant("x")); });
     if (c.failure)
       EXPECT_NE(error.find(c.failure), std::string::npos) << error;
     else

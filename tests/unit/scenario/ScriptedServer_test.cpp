@@ -90,8 +90,8 @@ TEST_F(ScriptedServerTest, UnreachableRaisesNamingTheAddressAndTheCallIsStillPri
       [&] {
         Call("PLA08000.rdmRetGeral", "SetRetGeral", {{Variant("INS"), false}});
       },
-      ::testing::ThrowsMessage<ETransportError>(::testing::HasSubstr(
-          "Não foi possível conectar ao servidor de aplicação em srv:211")));
+      ::testing::ThrowsMessage<ETransportError>(
+          ::testing::HasSubstr("Não foi possível conectar ao servidor de aplicação em srv:211")));
   EXPECT_THAT(lines, ::testing::ElementsAre("call PLA08000.rdmRetGeral.SetRetGeral(\"INS\")"));
 }
 
