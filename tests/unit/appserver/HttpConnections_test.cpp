@@ -147,6 +147,36 @@ TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
     for (int fd : *group) ::close(fd);
 }
 
+// More kept-alive clients than workers, all calling at once: every call is answered,
+// none is turned away busy.
+TEST(HttpManyClientsTest, MoreClientsThanWorkersAreAllServed) {
+  RpcRegistry registry;
+  AddEcho(registry);
+  HttpRpcServerOptions options;
+  options.threads = 4;
+  HttpRpcServer server(registry, options);
+  const int port = server.Start();
+  std::atomic<int> answered{0}, failed{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 32; ++c) {
+    clients.emplace_back([&, c] {
+      try {
+        HttpTransport transport;
+        transport.Connect("127.0.0.1", port);
+        for (int i = 0; i < 20; ++i) {
+          const Variant sent(c * 100 + i);
+          (Echo(transport, sent) == sent ? answered : failed)++;
+        }
+      } catch (const ETransportError&) {
+        ++failed;
+      }
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(answered, 32 * 20);
+  EXPECT_EQ(failed, 0);
+}
+
 class HttpTlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
