@@ -26,7 +26,8 @@ std::string_view PathOf(std::string_view target) {
 HttpSession::HttpSession(std::unique_ptr<NetStream> stream, const HttpSessionLimits& limits)
     : stream_(std::move(stream)), limits_(limits) {
   // A TLS handshake is part of the first request's time; plain TCP has none to wait for.
-  handshaken_ = stream_->Handshake().wait == IoWait::kNone;
+  const IoResult first = stream_->Handshake();
+  handshaken_ = first.wait == IoWait::kNone && !first.Failed() && !first.closed;
   deadline_ = Clock::now() + (handshaken_ ? limits_.idleTimeout : limits_.requestTimeout);
 }
 
