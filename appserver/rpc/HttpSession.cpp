@@ -35,7 +35,7 @@ HttpSession::Step HttpSession::Advance() {
   if (!stream_) return Step::kClose;
   if (draining_) return Drain();
   if (replying_) {
-    if (const Step step = Flush(); replying_ || step == Step::kClose) return step;
+    if (const Step step = Flush(); step != Step::kRequest) return step;
   }
   if (!handshaken_) {
     const IoResult result = stream_->Handshake();
@@ -180,6 +180,8 @@ HttpSession::Step HttpSession::Flush() {
   if (replyBody_.capacity() > kKeptBufferBytes) std::string().swap(replyBody_);
   if (closeAfterReply_) return Step::kClose;
   StartWaiting();
+  // Nothing in hand: waiting spares a read that would only say there is nothing yet.
+  if (filled_ == 0 && !stream_->HoldsUnread()) return Step::kWaitRead;
   return Step::kRequest;
 }
 

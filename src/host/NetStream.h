@@ -41,6 +41,9 @@ class NetStream {
   virtual bool IdleAlive() = 0;
   // Tells the peer nothing more will be written; reading stays possible.
   virtual void ShutdownWrite() = 0;
+  // Whether bytes already taken off the socket wait to be read, which no readiness of
+  // the socket would announce.
+  virtual bool HoldsUnread() const { return false; }
 
  protected:
   explicit NetStream(int fd) : fd_(fd) {}

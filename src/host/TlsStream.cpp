@@ -123,6 +123,8 @@ class Tls : public NetStream {
     return n <= 0 && SSL_get_error(ssl_, n) == SSL_ERROR_WANT_READ;
   }
 
+  bool HoldsUnread() const override { return SSL_has_pending(ssl_) == 1; }
+
   void ShutdownWrite() override {
     ERR_clear_error();
     SSL_shutdown(ssl_);
