@@ -20,12 +20,12 @@ std::shared_ptr<TlsContext> ClientTls(const HttpTransportOptions& options,
   try {
     return TlsContext::ForClient(options.tlsOptions);
   } catch (const ETransportError& e) {
-    throw ETransportError(transport_text::SecureConnectionFailed(address, e.Message()));
+    throw transport_text::SecureConnectionFailed(address, e.Message());
   }
 }
 
 // The user's words for a failed exchange; `what` names the request in the details.
-std::string FailureText(const HttpReply& reply, const std::string& address,
+ETransportError Failure(const HttpReply& reply, const std::string& address,
                         const std::string& what) {
   const std::string details = what + ": " + reply.error;
   switch (reply.failure) {
@@ -97,15 +97,15 @@ void HttpTransport::Connect(const std::string& host, int port) {
     const HttpReply reply = impl->UntilNotBusy(
         options_, options_.connectTimeout,
         [&impl](milliseconds timeout) { return impl->connection.Get("/health", timeout); }, busy);
-    if (!reply.Ok()) throw ETransportError(FailureText(reply, impl->address, "GET /health"));
+    if (!reply.Ok()) throw Failure(reply, impl->address, "GET /health");
     if (reply.notProcessed)
-      throw ETransportError(transport_text::Busy(
-          impl->address, "GET /health: HTTP 503, " + std::to_string(busy) + " tentativas"));
+      throw transport_text::Busy(impl->address,
+                                 "GET /health: HTTP 503, " + std::to_string(busy) + " tentativas");
     if (reply.status == 503)
-      throw ETransportError(transport_text::Unavailable(impl->address, "GET /health: HTTP 503"));
+      throw transport_text::Unavailable(impl->address, "GET /health: HTTP 503");
     if (reply.status != 200)
-      throw ETransportError(transport_text::NotAnApplicationServer(
-          impl->address, "GET /health: HTTP " + std::to_string(reply.status)));
+      throw transport_text::NotAnApplicationServer(
+          impl->address, "GET /health: HTTP " + std::to_string(reply.status));
   }
   impl_ = std::move(impl);
 }
@@ -116,7 +116,7 @@ void HttpTransport::Disconnect() {
 
 RemoteReply HttpTransport::Call(const std::string& serverName, const std::string& method,
                                 const std::vector<RemoteArg>& args) {
-  if (!impl_) throw ETransportError(transport_text::NotConnected(serverName));
+  if (!impl_) throw transport_text::NotConnected(serverName);
   const int64_t id = impl_->nextId++;
   const std::string request = EncodeRequest(id, serverName, method, args);
   int busy = 0;
@@ -126,16 +126,15 @@ RemoteReply HttpTransport::Call(const std::string& serverName, const std::string
         return impl_->connection.Post("/rpc", request, timeout);
       },
       busy);
-  if (!reply.Ok()) throw ETransportError(FailureText(reply, impl_->address, method));
+  if (!reply.Ok()) throw Failure(reply, impl_->address, method);
   if (reply.notProcessed)
-    throw ETransportError(transport_text::Busy(
-        impl_->address, method + ": HTTP 503, " + std::to_string(busy) + " tentativas"));
+    throw transport_text::Busy(impl_->address,
+                               method + ": HTTP 503, " + std::to_string(busy) + " tentativas");
   if (reply.status == 503)
-    throw ETransportError(
-        transport_text::Unavailable(impl_->address, method + ": HTTP status 503"));
+    throw transport_text::Unavailable(impl_->address, method + ": HTTP status 503");
   if (reply.status != 200)
-    throw ETransportError(transport_text::Refused(impl_->address + ", " + method +
-                                                  ": HTTP status " + std::to_string(reply.status)));
+    throw transport_text::Refused(impl_->address + ", " + method + ": HTTP status " +
+                                  std::to_string(reply.status));
   return DecodeReply(reply.body, id, method);
 }
 

@@ -15,7 +15,7 @@ void InProcessTransport::Disconnect() {
 
 RemoteReply InProcessTransport::Call(const std::string& serverName, const std::string& method,
                                      const std::vector<RemoteArg>& args) {
-  if (!connected_) throw ETransportError(transport_text::NotConnected(serverName));
+  if (!connected_) throw transport_text::NotConnected(serverName);
   return handler_.Handle(serverName, method, args);
 }
 

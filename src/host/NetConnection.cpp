@@ -70,8 +70,8 @@ Variant CallArg::Value() const {
 Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& args) {
   TNetConnection& c = connection_;
   if (!c.connected_ || !c.transport_) {
-    throw ETransportError(c.connectError_.empty() ? transport_text::NotConnected(c.ServerName)
-                                                  : c.connectError_);
+    if (c.connectError_) throw *c.connectError_;
+    throw transport_text::NotConnected(c.ServerName);
   }
   std::vector<RemoteArg> remote;
   remote.reserve(args.size());
@@ -85,9 +85,9 @@ Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& 
   pending.reserve(reply.refs.size());
   for (const auto& [position, value] : reply.refs) {
     if (position < 1 || position > static_cast<int>(args.size()) || !args[position - 1].IsRef()) {
-      throw ETransportError(transport_text::Unreadable(method + ": the answer writes argument " +
-                                                       std::to_string(position) +
-                                                       ", which is not a by-reference argument"));
+      throw transport_text::Unreadable(method + ": the answer writes argument " +
+                                       std::to_string(position) +
+                                       ", which is not a by-reference argument");
     }
     const RefArg& ref = args[position - 1].Ref();
     pending.emplace_back(
@@ -116,28 +116,27 @@ void TNetConnection::SetConnected(bool connected) {
 
 void TNetConnection::Connect() {
   if (connected_) return;
-  connectError_.clear();
+  connectError_.reset();
   try {
     if (BeforeConnect) BeforeConnect(*this);
     const TransportFactory& factory = InstalledFactory();
     if (!factory)
-      throw ETransportError(
-          transport_text::NoTransport("no transport is installed (" + ServerName + ")"));
+      throw transport_text::NoTransport("no transport is installed (" + ServerName + ")");
     std::unique_ptr<Transport> transport = factory(*this);
     if (!transport)
-      throw ETransportError(
-          transport_text::NoTransport("the transport factory gave no transport for " + ServerName));
+      throw transport_text::NoTransport("the transport factory gave no transport for " +
+                                        ServerName);
     transport->Connect(Host, Port);
     transport_ = std::move(transport);
     connected_ = true;
   } catch (const ETransportError& e) {
     if (ThrowException) throw;
-    connectError_ = e.Message();
+    connectError_ = e;
   }
 }
 
 void TNetConnection::Disconnect() {
-  connectError_.clear();
+  connectError_.reset();
   connected_ = false;
   if (!transport_) return;
   std::unique_ptr<Transport> transport = std::move(transport_);

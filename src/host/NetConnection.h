@@ -4,10 +4,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Variant.h"
 
 namespace rg {
@@ -119,7 +121,7 @@ class TNetConnection {
   std::string name_;
   bool connected_ = false;
   std::unique_ptr<Transport> transport_;
-  std::string connectError_;  // kept when ThrowException is false
+  std::optional<ETransportError> connectError_;  // kept when ThrowException is false
   TAppServer appServer_{*this};
   friend class TAppServer;
 };

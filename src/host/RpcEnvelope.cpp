@@ -11,7 +11,7 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void Unreadable(const std::string& method, const std::string& why) {
-  throw ETransportError(transport_text::Unreadable(method + ": " + why));
+  throw transport_text::Unreadable(method + ": " + why);
 }
 
 std::string IdOf(const json& request) {
@@ -85,8 +85,8 @@ RemoteReply FaultReply(const json& error, const std::string& method) {
   // Only a method's own failure is the caller's business; a refused request means the
   // two ends disagree about the protocol, which no screen can handle.
   if (value != rpc_code::kServerFault)
-    throw ETransportError(transport_text::Refused(method + ": " + message->get<std::string>() +
-                                                  " (code " + std::to_string(value) + ")"));
+    throw transport_text::Refused(method + ": " + message->get<std::string>() + " (code " +
+                                  std::to_string(value) + ")");
   return {Variant::Fault(message->get<std::string>()), {}};
 }
 

@@ -12,7 +12,7 @@ void ScriptedTransport::Connect(const std::string& host, int port) {
 
 RemoteReply ScriptedTransport::Call(const std::string& serverName, const std::string& method,
                                     const std::vector<RemoteArg>& args) {
-  if (!connected_) throw ETransportError(transport_text::NotConnected(serverName));
+  if (!connected_) throw transport_text::NotConnected(serverName);
   if (!script_) throw ETransportError("No script answers " + serverName + "." + method);
   return script_(serverName, method, args);
 }

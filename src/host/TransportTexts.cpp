@@ -12,29 +12,27 @@ std::string At(std::string_view before, const std::string& address, std::string_
   return std::string(before) + address + std::string(after);
 }
 
-}  // namespace
-
-std::string WithDetails(std::string_view text, std::string_view details) {
-  std::string out(text);
-  if (!details.empty()) out.append("\n\nDetalhes: ").append(details);
-  return out;
+ETransportError WithDetails(const std::string& text, std::string_view details) {
+  return ETransportError(text, std::string(details));
 }
 
-std::string Unreachable(const std::string& address, std::string_view details) {
+}  // namespace
+
+ETransportError Unreachable(const std::string& address, std::string_view details) {
   return WithDetails(At("Não foi possível conectar ao servidor de aplicação em ", address,
                         ". Verifique se o servidor está no ar e se o endereço e a porta nas "
                         "configurações estão corretos; depois tente de novo."),
                      details);
 }
 
-std::string NotSent(const std::string& address, std::string_view details) {
+ETransportError NotSent(const std::string& address, std::string_view details) {
   return WithDetails(At("Não foi possível conectar ao servidor de aplicação em ", address,
                         "; a operação não foi enviada e nada foi gravado. Verifique se o "
                         "servidor está no ar e tente de novo."),
                      details);
 }
 
-std::string SecureConnectionFailed(const std::string& address, std::string_view details) {
+ETransportError SecureConnectionFailed(const std::string& address, std::string_view details) {
   return WithDetails(At("Não foi possível estabelecer uma conexão segura com o servidor de "
                         "aplicação em ",
                         address,
@@ -43,41 +41,41 @@ std::string SecureConnectionFailed(const std::string& address, std::string_view 
                      details);
 }
 
-std::string NotAnApplicationServer(const std::string& address, std::string_view details) {
+ETransportError NotAnApplicationServer(const std::string& address, std::string_view details) {
   return WithDetails(At("O serviço em ", address,
                         " não é um servidor de aplicação. Verifique o endereço e a porta nas "
                         "configurações."),
                      details);
 }
 
-std::string Busy(const std::string& address, std::string_view details) {
+ETransportError Busy(const std::string& address, std::string_view details) {
   return WithDetails(At("O servidor de aplicação em ", address,
                         " está ocupado e não atendeu a operação; nada foi gravado. Aguarde "
                         "alguns instantes e tente de novo."),
                      details);
 }
 
-std::string Unavailable(const std::string& address, std::string_view details) {
+ETransportError Unavailable(const std::string& address, std::string_view details) {
   return WithDetails(
       At("O servidor de aplicação em ", address, " não está disponível no momento.") +
           std::string(kCheckBeforeRepeating),
       details);
 }
 
-std::string NoAnswerInTime(const std::string& address, std::string_view details) {
+ETransportError NoAnswerInTime(const std::string& address, std::string_view details) {
   return WithDetails(At("O servidor de aplicação em ", address, " não respondeu a tempo.") +
                          std::string(kCheckBeforeRepeating),
                      details);
 }
 
-std::string ConnectionDropped(const std::string& address, std::string_view details) {
+ETransportError ConnectionDropped(const std::string& address, std::string_view details) {
   return WithDetails(
       At("A conexão com o servidor de aplicação em ", address, " caiu antes da resposta.") +
           std::string(kCheckBeforeRepeating),
       details);
 }
 
-std::string Unreadable(std::string_view details) {
+ETransportError Unreadable(std::string_view details) {
   return WithDetails(
       "O servidor de aplicação enviou uma resposta que não pôde ser lida. "
       "Verifique se o endereço nas configurações é o do servidor de aplicação "
@@ -85,21 +83,21 @@ std::string Unreadable(std::string_view details) {
       details);
 }
 
-std::string Refused(std::string_view details) {
+ETransportError Refused(std::string_view details) {
   return WithDetails(
       "O servidor de aplicação recusou a operação. Verifique se o servidor e "
       "este programa são da mesma versão.",
       details);
 }
 
-std::string NotConnected(std::string_view serverName) {
+ETransportError NotConnected(std::string_view serverName) {
   return WithDetails(
       "Não há conexão com o servidor de aplicação. Feche a tela e abra-a de "
       "novo.",
       serverName);
 }
 
-std::string NoTransport(std::string_view details) {
+ETransportError NoTransport(std::string_view details) {
   return WithDetails("Este programa não está configurado para chamar o servidor de aplicação.",
                      details);
 }

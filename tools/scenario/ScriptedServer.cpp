@@ -121,8 +121,7 @@ RemoteReply ScriptedServer::Answer(const std::string& serverName, const std::str
   if (replies == server->second.end()) return RemoteReply{Variant::Fault("not scripted"), {}};
   const ScriptedReply& reply = replies->second.Take();
   if (reply.kind == ScriptedReply::Kind::Unreachable)
-    throw ETransportError(
-        transport_text::Unreachable(host + ":" + std::to_string(port), "scripted as unreachable"));
+    throw transport_text::Unreachable(host + ":" + std::to_string(port), "scripted as unreachable");
   return ToRemote(reply);
 }
 

@@ -28,7 +28,8 @@ std::string ErrorOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const ETransportError& e) {
-    return e.what();
+    // The user's text, then the detail as the desktop's error box lays them out.
+    return e.Detail().empty() ? e.Message() : e.Message() + "\n\nDetalhes: " + e.Detail();
   }
   return "(no ETransportError)";
 }

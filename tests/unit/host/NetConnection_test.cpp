@@ -122,8 +122,9 @@ TEST_P(BadRefTest, LeavesEveryVariableUnchanged) {
     net.AppServer().Call("MontaPrevReti", {"0001", Ref(text), Ref(number), Ref(day), Ref(flag)});
     FAIL() << "no error raised";
   } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("MontaPrevReti"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+    const std::string told = e.Message() + "\n" + e.Detail();
+    EXPECT_NE(told.find("MontaPrevReti"), std::string::npos) << told;
+    EXPECT_NE(told.find(c.fragment), std::string::npos) << told;
   }
   EXPECT_EQ(text, "old");
   EXPECT_EQ(number, 1.5);
@@ -168,8 +169,7 @@ TEST_F(NetConnectionTest, QuietConnectDefersTheErrorToTheFirstCall) {
 
 TEST_F(NetConnectionTest, CallsOnAClosedConnectionRaise) {
   const std::string expected =
-      "Não há conexão com o servidor de aplicação. Feche a tela e abra-a de novo.\n\n"
-      "Detalhes: PLA08000.rdmRetGeral";
+      "Não há conexão com o servidor de aplicação. Feche a tela e abra-a de novo.";
   for (bool openedFirst : {false, true}) {
     if (openedFirst) {
       net.Open();
@@ -180,6 +180,7 @@ TEST_F(NetConnectionTest, CallsOnAClosedConnectionRaise) {
       FAIL() << "no error raised";
     } catch (const ETransportError& e) {
       EXPECT_EQ(e.Message(), expected);
+      EXPECT_EQ(e.Detail(), "PLA08000.rdmRetGeral");
     }
   }
   EXPECT_FALSE(net.Connected());
@@ -192,7 +193,7 @@ TEST_F(NetConnectionTest, NoInstalledFactoryIsAClearError) {
     net.Open();
     FAIL() << "no error raised";
   } catch (const ETransportError& e) {
-    EXPECT_NE(e.Message().find("no transport is installed"), std::string::npos) << e.what();
+    EXPECT_NE(e.Detail().find("no transport is installed"), std::string::npos) << e.Detail();
   }
   net.ThrowException = false;
   net.Open();
