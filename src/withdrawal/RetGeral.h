@@ -170,6 +170,8 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
 
   // Steps of a line's post.
   void ClearZeroApportionment();
+  // The current row of cdsRateioGeral, on the server and here.
+  void RemoveApportionmentRow();
   void ChooseLocation();
   void TakeWorkingLocation();
   void CheckAvailability();

@@ -38,15 +38,15 @@ void TfrmRetGeral::Calc_Rateio() {
     const double lineForecast = lineValue("QTPREVISRETI");
     const double percentage = lineForecast > 0 ? rowValue("QTPREVISRETI") * 100 / lineForecast : 0;
     cdsRetGeral.Edit();
+    // Each row takes its share of the extra and the returned quantity, also when nothing
+    // is consumed: the server sums the rows back into the line.
+    setRow("QTEXTRARETI", Rounded(lineValue("QTEXTRARETI") * (percentage / 100)));
+    setRow("QTDEVOLVRETI", Rounded(lineValue("QTDEVOLVRETI") * (percentage / 100)));
     if (lineValue("QTRETIRADA") > 0) {
-      setRow("QTEXTRARETI", Rounded(lineValue("QTEXTRARETI") * (percentage / 100)));
-      setRow("QTDEVOLVRETI", Rounded(lineValue("QTDEVOLVRETI") * (percentage / 100)));
       setRow("QTRETIRADA", Rounded(rowValue("QTPREVISRETI") + rowValue("QTEXTRARETI") -
                                    rowValue("QTDEVOLVRETI")));
       sum += rowValue("QTRETIRADA");
     } else {
-      setRow("QTEXTRARETI", Rounded(lineValue("QTEXTRARETI")));
-      setRow("QTDEVOLVRETI", Rounded(lineValue("QTDEVOLVRETI")));
       setRow("QTRETIRADA", Rounded(lineValue("QTRETIRADA")));
     }
     cdsRetGeral.FieldByName("CDTIPORETI").SetAsString(line.FieldByName("CDTIPORETI").AsString());

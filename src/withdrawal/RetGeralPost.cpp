@@ -66,16 +66,41 @@ void TfrmRetGeral::cdsRetGeralAgrupAfterPost(TDataSet&) {
   EnsureDeleteButton();
 }
 
-// Nothing consumed, nothing to apportion: the product's apportionment rows at this
-// place and lot go, locally; the server learns of it with the day's generation.
+// Nothing consumed, nothing to apportion: the line's apportionment rows go, on the server
+// first, so that a refresh does not bring them back and the day's generation does not
+// withdraw them. A new line holds none yet; another line of the product keeps its own.
 void TfrmRetGeral::ClearZeroApportionment() {
   retgeral::EmptyOrCreate(cdsRatRetGeral);
+  if (cdsRetGeralAgrup.State() == TDataSetState::Insert) return;
   retgeral::FilterScope rows(cdsRateioGeral, retgeral::ProductLocationFilter(cdsRetGeralAgrup));
-  cdsRateioGeral.First();
   while (!cdsRateioGeral.IsEmpty()) {
     cdsRateioGeral.First();
-    cdsRateioGeral.Delete();
+    RemoveApportionmentRow();
   }
+}
+
+void TfrmRetGeral::RemoveApportionmentRow() {
+  const auto text = [this](const char* field) {
+    return cdsRateioGeral.FieldByName(field).AsString();
+  };
+  // A row without a number never reached the server; a deletion without one would
+  // remove the whole product there.
+  if (!EmptyString(text("NRRETGERAL"))) {
+    const srv::RetGeralWrite deletion{.operation = "DEL",
+                                      .nrRetGeral = text("NRRETGERAL"),
+                                      .cdFiliCpla = text("CDFILICPLA"),
+                                      .dtConsPlan = cdsRateioGeral.FieldByName("DTCONSPLAN").Value(),
+                                      .cdProduto = text("CDPRODUTO"),
+                                      .qtPrevisReti = Variant(0),
+                                      .qtExtraReti = Variant(0),
+                                      .qtDevolvReti = Variant(0),
+                                      .vrUniLancto = Variant(0),
+                                      .qtRetirada = Variant(0),
+                                      .program = "DIH08000"};
+    BusyScope busy(this, 1);
+    CheckResultServ(srv::SetRetGeral(netRetGeral, deletion), true, 0);
+  }
+  cdsRateioGeral.Delete();
 }
 
 void TfrmRetGeral::ChooseLocation() {
