@@ -63,9 +63,9 @@ std::string RowsQuery(std::string_view table) {
 }
 
 // One grid line per product and stock place, summed from the detail rows, which hold the
-// lines as posted. A product the planning lacks (a line the user added) has no detail
-// rows; its apportionment rows are all there is of it, and its lines are summed from them.
-// A line's balance is the branch's whole stock of the product.
+// lines as posted. A line the user added (a product the planning lacks, or another place
+// or lot of one it has) has no detail rows; its apportionment rows are all there is of it,
+// and it is summed from them. A line's balance is the branch's whole stock of the product.
 constexpr const char* kGroupedQuery =
     "SELECT G.*, R.NMTIPORETI,"
     " ROW_NUMBER() OVER (ORDER BY G.CDARVPROD, G.CDALMOXARIFE, G.CDLOCALESTOQ, G.NRLOTEESTQ,"
@@ -80,7 +80,9 @@ constexpr const char* kGroupedQuery =
     "  FROM (SELECT * FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA"
     "   UNION ALL SELECT * FROM TMPRATGERAL A WHERE A.IDLISTA = :IDLISTA AND NOT EXISTS"
     "    (SELECT 1 FROM TMPRETGERAL D WHERE D.IDLISTA = A.IDLISTA"
-    "     AND D.CDPRODUTO = A.CDPRODUTO)) T"
+    "     AND D.CDPRODUTO = A.CDPRODUTO AND D.CDALMOXARIFE = A.CDALMOXARIFE"
+    "     AND D.CDLOCALESTOQ = A.CDLOCALESTOQ AND D.NRLOTEESTQ = A.NRLOTEESTQ"
+    "     AND D.NRSUBLOTE = A.NRSUBLOTE)) T"
     "  JOIN PRODUTO P ON P.CDPRODUTO = T.CDPRODUTO"
     "  GROUP BY P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDPRODUTO, T.CDFILIAL,"
     "   T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE) G"

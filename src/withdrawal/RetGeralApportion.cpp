@@ -24,9 +24,10 @@ void TfrmRetGeral::Calc_Rateio() {
     cdsRetGeral.FieldByName(field).SetAsFloat(value);
   };
 
-  // The tree code keeps the rows of every place and lot of the product together.
-  retgeral::FilterScope rows(cdsRetGeral,
-                             "CDARVPROD = '" + line.FieldByName("CDARVPROD").AsString() + "'");
+  // Only the line's own rows: another line of the product, at another place or lot, keeps
+  // what it was posted with. A new line has none yet.
+  retgeral::FilterScope rows(cdsRetGeral, retgeral::ProductLocationFilter(line));
+  const bool ownsRows = line.State() != TDataSetState::Insert;
   double sum = 0;
   getPosEstDia(medCdFilial.Text, line.FieldByName("CDPRODUTO").AsString(),
                DataProc(FiliProc()) + 1.0, "", "", "", "");
@@ -34,7 +35,7 @@ void TfrmRetGeral::Calc_Rateio() {
   const double unitCost = cdsPosEstDia.FieldByName("VRCUSTPROD").AsFloat();
 
   TField& lineUnitValue = line.FieldByName("VRUNILANCTO");
-  for (cdsRetGeral.First(); !cdsRetGeral.Eof(); cdsRetGeral.Next()) {
+  for (cdsRetGeral.First(); ownsRows && !cdsRetGeral.Eof(); cdsRetGeral.Next()) {
     const double lineForecast = lineValue("QTPREVISRETI");
     const double percentage = lineForecast > 0 ? rowValue("QTPREVISRETI") * 100 / lineForecast : 0;
     cdsRetGeral.Edit();

@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "host/GridFunctions.h"
 #include "host/HostLibrary.h"
@@ -176,9 +177,31 @@ void TfrmRetGeral::CheckLotPosition() {
 
 void TfrmRetGeral::KeepChosenLocation() {
   const std::string location[] = {stCdAlmoxarife, stCdLocalEstoq, stNrLoteEstq, stNrSubLote};
+  MoveDetailRows(location);
   for (size_t i = 0; i < std::size(location); ++i)
     cdsRetGeralAgrup.FieldByName(retgeral::kLocationFields[i])
         .SetAsString(retgeral::LocationCode(location[i]));
+}
+
+// The server sums its lines from the detail rows, so they move with their line, each
+// written as it is posted; a refresh then shows the line at the place and lot it holds.
+// Rows are picked before any moves: a moved row leaves the filter's view.
+void TfrmRetGeral::MoveDetailRows(const std::string (&location)[4]) {
+  if (cdsRetGeralAgrup.State() == TDataSetState::Insert) return;  // a new line has none
+  std::vector<Bookmark> rows;
+  {
+    retgeral::FilterScope own(cdsRetGeral, retgeral::ProductLocationFilter(cdsRetGeralAgrup));
+    for (cdsRetGeral.First(); !cdsRetGeral.Eof(); cdsRetGeral.Next())
+      rows.push_back(cdsRetGeral.GetBookmark());
+  }
+  for (const Bookmark row : rows) {
+    cdsRetGeral.GotoBookmark(row);
+    cdsRetGeral.Edit();
+    for (size_t i = 0; i < std::size(location); ++i)
+      cdsRetGeral.FieldByName(retgeral::kLocationFields[i])
+          .SetAsString(retgeral::LocationCode(location[i]));
+    cdsRetGeral.Post();
+  }
 }
 
 }  // namespace rg
