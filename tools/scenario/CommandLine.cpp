@@ -27,13 +27,27 @@ int RunCommandLine(int argc, char** argv, const Launcher& launcher) {
       "retgeral-scenario"};
   app.require_subcommand(1);
   std::string path;
+  RunOptions options;
   CLI::App* run = app.add_subcommand(
       "run", "Play FILE.json, or every *.json below a directory (each in its own process)");
   run->add_option("path", path, "A scenario file or a directory of them")->required();
+  run->add_option("--database", options.demoStore,
+                  "The embedded demo's database: sqlite (in memory, the default), postgresql "
+                  "(a schema of its own on the server RETGERAL_PG_DSN names, dropped "
+                  "afterwards) or postgresql:CONNINFO")
+      ->check([](const std::string& choice) {
+        try {
+          CheckStoreChoice(choice);
+          return std::string();
+        } catch (const std::invalid_argument& e) {
+          return std::string(e.what());
+        }
+      });
   CLI11_PARSE(app, argc, argv);
 
-  if (fs::is_directory(path)) return RunScenarioDirectory(path, SelfPath(argv[0]), std::cout);
-  return RunScenarioFile(path, launcher, std::cout, std::cerr);
+  if (fs::is_directory(path))
+    return RunScenarioDirectory(path, SelfPath(argv[0]), std::cout, options);
+  return RunScenarioFile(path, launcher, std::cout, std::cerr, options);
 }
 
 }  // namespace rg::scenario

@@ -27,13 +27,15 @@ struct ChildResult {
   std::string output;
 };
 
-[[noreturn]] void ExecRunner(const fs::path& self, const fs::path& file, int outputFd) {
+[[noreturn]] void ExecRunner(const fs::path& self, const fs::path& file, const RunOptions& options,
+                             int outputFd) {
   dup2(outputFd, STDOUT_FILENO);
   dup2(outputFd, STDERR_FILENO);
   close(outputFd);
   const std::string program = self.string(), path = file.string();
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("run"),
-                  const_cast<char*>(path.c_str()), nullptr};
+                  const_cast<char*>(path.c_str()), const_cast<char*>("--database"),
+                  const_cast<char*>(options.demoStore.c_str()), nullptr};
   execv(program.c_str(), argv);
   const std::string message = "cannot start " + program + ": " + std::strerror(errno) + "\n";
   [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
@@ -53,7 +55,7 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-ChildResult RunChild(const fs::path& self, const fs::path& file) {
+ChildResult RunChild(const fs::path& self, const fs::path& file, const RunOptions& options) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0)
     return {kFailed, std::string("cannot create a pipe: ") + std::strerror(errno)};
@@ -65,7 +67,7 @@ ChildResult RunChild(const fs::path& self, const fs::path& file) {
   }
   if (pid == 0) {
     close(pipeFds[0]);
-    ExecRunner(self, file, pipeFds[1]);
+    ExecRunner(self, file, options, pipeFds[1]);
   }
   close(pipeFds[1]);
   ChildResult result;
@@ -88,10 +90,11 @@ void PrintIndented(const std::string& text, std::ostream& out) {
 
 }  // namespace
 
-int RunScenarioDirectory(const fs::path& dir, const fs::path& self, std::ostream& out) {
+int RunScenarioDirectory(const fs::path& dir, const fs::path& self, std::ostream& out,
+                         const RunOptions& options) {
   int passed = 0, failed = 0;
   for (const fs::path& file : ScenarioFiles(dir)) {
-    const ChildResult result = RunChild(self, file);
+    const ChildResult result = RunChild(self, file, options);
     if (result.exitCode == kPassed) {
       ++passed;
       out << "ok   " << file.string() << '\n' << std::flush;

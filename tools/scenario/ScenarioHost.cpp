@@ -4,11 +4,11 @@
 #include "host/Query.h"
 #include "host/ScriptedTransport.h"
 #include "host/Session.h"
-#include "host/SqliteDatabase.h"
 #include "host/Transcript.h"
 #include "platform/Format.h"
 #include "tools/scenario/EmbeddedServer.h"
 #include "tools/scenario/ScenarioDatabase.h"
+#include "tools/scenario/ScenarioStore.h"
 #include "tools/scenario/ScriptedServer.h"
 
 namespace rg::scenario {
@@ -84,21 +84,23 @@ void TraceQueries(TranscriptOutput& transcript) {
 
 }  // namespace
 
-ScenarioHost::ScenarioHost(const Scenario& scenario, TranscriptOutput& transcript)
+ScenarioHost::ScenarioHost(const Scenario& scenario, TranscriptOutput& transcript,
+                           const std::string& demoStore)
     : ui_(transcript.Sink()) {
-  database_ = std::make_unique<SqliteDatabase>(":memory:");
+  // A scripted server's tables are the scenario's own and small: they stay in memory.
+  database_ = std::make_unique<ScenarioStore>(scenario.embeddedServer ? demoStore : kSqliteStore);
   HostValues host = scenario.host;
   if (scenario.embeddedServer) {
     // The demo's first branch, operator and planned day are the host values' defaults.
-    auto embedded = std::make_shared<EmbeddedServer>(*database_, transcript.Sink());
+    auto embedded = std::make_shared<EmbeddedServer>(database_->Get(), transcript.Sink());
     for (const auto& [code, name] : embedded->Branches()) host.branches.emplace(code, name);
     InstallEmbeddedTransports(std::move(embedded));
   } else {
-    LoadTables(*database_, scenario.database);
+    LoadTables(database_->Get(), scenario.database);
     server_ = std::make_shared<ScriptedServer>(scenario.server, transcript.Sink());
     InstallTransports(server_);
   }
-  SetDefaultDatabase(database_.get());
+  SetDefaultDatabase(&database_->Get());
   SetSession(host, ui_);
   SetRegionalSettings(host);
   SetAnswers(scenario.ui, ui_);

@@ -3,24 +3,24 @@
 // in-memory database, scripted dialog answers and a scripted (or embedded) application
 // server, all reporting to the transcript. Everything installed is removed again on destruction.
 #include <memory>
+#include <string>
 
 #include "host/ScriptedUi.h"
 #include "tools/scenario/Scenario.h"
 #include "tools/scenario/TranscriptOutput.h"
 
-namespace rg {
-class SqliteDatabase;
-}
-
 namespace rg::scenario {
 
 class ScriptedServer;
+class ScenarioStore;
 
 class ScenarioHost {
  public:
   // With an embedded server the database holds the demo day instead of the scenario's
-  // tables, and every call goes to the application server over it.
-  ScenarioHost(const Scenario& scenario, TranscriptOutput& transcript);
+  // tables, and every call goes to the application server over it; `demoStore` (a
+  // ScenarioStore choice) says which database that is.
+  ScenarioHost(const Scenario& scenario, TranscriptOutput& transcript,
+               const std::string& demoStore);
   ~ScenarioHost();
   ScenarioHost(const ScenarioHost&) = delete;
   ScenarioHost& operator=(const ScenarioHost&) = delete;
@@ -28,7 +28,7 @@ class ScenarioHost {
   ScriptedUi& Ui() { return ui_; }
 
  private:
-  std::unique_ptr<SqliteDatabase> database_;
+  std::unique_ptr<ScenarioStore> database_;
   ScriptedUi ui_;
   std::shared_ptr<ScriptedServer> server_;
 };

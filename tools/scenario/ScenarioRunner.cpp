@@ -11,8 +11,9 @@ namespace {
 // The screens' own errors never get here: the dispatcher shows them as transcript
 // lines. What does is the runner's: a step that could not be played, a host that could
 // not be set up.
-void Play(const Scenario& scenario, const Launcher& launcher, TranscriptOutput& transcript) {
-  ScenarioHost host(scenario, transcript);
+void Play(const Scenario& scenario, const Launcher& launcher, TranscriptOutput& transcript,
+          const RunOptions& options) {
+  ScenarioHost host(scenario, transcript, options.demoStore);
   StepPlayer player(scenario.steps, transcript, launcher);
   player.Install(host.Ui());
   try {
@@ -27,11 +28,11 @@ void Play(const Scenario& scenario, const Launcher& launcher, TranscriptOutput& 
 }  // namespace
 
 int RunScenarioFile(const std::filesystem::path& file, const Launcher& launcher, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, const RunOptions& options) {
   TranscriptOutput transcript(out);
   try {
     const Scenario scenario = LoadScenario(file);
-    Play(scenario, launcher, transcript);
+    Play(scenario, launcher, transcript, options);
     const std::optional<std::string> unmet =
         FirstUnmet(transcript.Lines(), scenario.expect, scenario.expectAbsent);
     if (!unmet) return kPassed;
