@@ -164,6 +164,32 @@ TEST_P(RowsTest, ALineOfAProductThePlanningLacksIsSummedFromItsApportionment) {
   EXPECT_DOUBLE_EQ(Withdrawn(lines, "CDPRODUTO", "12"), 3.5);
 }
 
+// A second line of a planned product, at another lot, has no detail rows either: it is
+// summed from its apportionment rows at that lot, beside the line of the planned rows.
+TEST_P(RowsTest, ALineAtAnotherLotOfAPlannedProductIsSummedFromItsApportionment) {
+  OpenDemoDay("0002");
+  const auto atLot = [](std::vector<Variant> write, const char* lot) {
+    write[16] = "000002";
+    write[17] = "SECO01";
+    write[18] = lot;
+    return write;
+  };
+  const DataPacket details = Details("0002");
+  const std::string planned =
+      Field(details, RowWhere(details, "CDPRODUTO", "11"), "NRRETGERAL").ToString();
+  Result("SetRetGeral",
+         atLot(Write("UPD", planned, "00001", "11", 2.2, "DIH08000", "0002"), "L2612C"));
+  Result("SetRetGeral",
+         atLot(Write("UPD", planned, "00001", "11", 2.2, "DIH08002", "0002"), "L2612C"));
+  Result("SetRetGeral",
+         atLot(Write("INS", "0000000004", "00001", "11", 1.5, "DIH08002", "0002"), "L2699Z"));
+
+  const DataPacket lines = Lines("0002");
+  EXPECT_EQ(lines.RowCount(), 4u);
+  EXPECT_DOUBLE_EQ(Withdrawn(lines, "NRLOTEESTQ", "L2612C"), 2.2);
+  EXPECT_DOUBLE_EQ(Withdrawn(lines, "NRLOTEESTQ", "L2699Z"), 1.5);
+}
+
 // A launch left open from before must not take the rows of the one working now.
 TEST_P(RowsTest, ANewRowJoinsTheLaunchOpenedLast) {
   OpenDemoDay();
