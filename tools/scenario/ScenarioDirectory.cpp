@@ -33,9 +33,12 @@ struct ChildResult {
   dup2(outputFd, STDERR_FILENO);
   close(outputFd);
   const std::string program = self.string(), path = file.string();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("run"),
-                  const_cast<char*>(path.c_str()), const_cast<char*>("--database"),
-                  const_cast<char*>(options.demoStore.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()),
+                  const_cast<char*>("run"),
+                  const_cast<char*>(path.c_str()),
+                  const_cast<char*>("--database"),
+                  const_cast<char*>(options.demoStore.c_str()),
+                  nullptr};
   execv(program.c_str(), argv);
   const std::string message = "cannot start " + program + ": " + std::strerror(errno) + "\n";
   [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());

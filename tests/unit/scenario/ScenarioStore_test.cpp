@@ -32,7 +32,8 @@ TEST(ScenarioStore, APostgresStoreKeepsItsTablesToItselfAndDropsThem) {
   if (!dsn || !*dsn) GTEST_SKIP() << "RETGERAL_PG_DSN is not set; no PostgreSQL to test";
   PostgresDatabase observer(dsn);
   const auto schemas = [&observer] {
-    return observer.Query("SELECT COUNT(*) AS N FROM pg_namespace WHERE nspname LIKE 'scenario\\_%'")
+    return observer
+        .Query("SELECT COUNT(*) AS N FROM pg_namespace WHERE nspname LIKE 'scenario\\_%'")
         .RowAt(0)[0]
         .ToInt();
   };
@@ -41,8 +42,9 @@ TEST(ScenarioStore, APostgresStoreKeepsItsTablesToItselfAndDropsThem) {
     ScenarioStore store(kPostgresStore);
     store.Get().ExecuteScript("CREATE TABLE PROBE (N INTEGER)");
     EXPECT_EQ(schemas(), before + 1);
-    EXPECT_EQ(observer.Query("SELECT COUNT(*) AS N FROM information_schema.tables"
-                             " WHERE table_name = 'probe' AND table_schema = 'public'")
+    EXPECT_EQ(observer
+                  .Query("SELECT COUNT(*) AS N FROM information_schema.tables"
+                         " WHERE table_name = 'probe' AND table_schema = 'public'")
                   .RowAt(0)[0]
                   .ToInt(),
               0);
