@@ -184,7 +184,8 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   void AddHandOverRow(const TDataSet* source, bool fromDetail, double withdrawn);
   // The place and lot of this post, as the line holds them once it is posted.
   void KeepChosenLocation();
-  // The line's detail rows to `location` (store-room to sub-lot), sent to the server.
+  // The line's detail rows to `location` (store-room to sub-lot) and, where they consume,
+  // to the line's unit value; each sent to the server.
   void MoveDetailRows(const std::string (&location)[4]);
 
   // The latest lock answer and the line it was given for: it never speaks for another.

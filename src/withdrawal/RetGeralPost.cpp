@@ -185,8 +185,9 @@ void TfrmRetGeral::KeepChosenLocation() {
 }
 
 // The server sums its lines from the detail rows, so they move with their line, each
-// written as it is posted; a refresh then shows the line at the place and lot it holds.
-// Rows are picked before any moves: a moved row leaves the filter's view.
+// written as it is posted; a refresh then shows the line at the place and lot it holds,
+// at that lot's cost. Rows are picked before any moves: a moved row leaves the filter's
+// view.
 void TfrmRetGeral::MoveDetailRows(const std::string (&location)[4]) {
   if (cdsRetGeralAgrup.State() == TDataSetState::Insert) return;  // a new line has none
   std::vector<Bookmark> rows;
@@ -201,6 +202,9 @@ void TfrmRetGeral::MoveDetailRows(const std::string (&location)[4]) {
     for (size_t i = 0; i < std::size(location); ++i)
       cdsRetGeral.FieldByName(retgeral::kLocationFields[i])
           .SetAsString(retgeral::LocationCode(location[i]));
+    if (cdsRetGeral.FieldByName("QTRETIRADA").AsFloat() > 0)
+      cdsRetGeral.FieldByName("VRUNILANCTO")
+          .SetAsFloat(cdsRetGeralAgrup.FieldByName("VRUNILANCTO").AsFloat());
     cdsRetGeral.Post();
   }
 }
