@@ -65,7 +65,9 @@ std::string RowsQuery(std::string_view table) {
 // One grid line per product and stock place, summed from the detail rows, which hold the
 // lines as posted. A line the user added (a product the planning lacks, or another place
 // or lot of one it has) has no detail rows; its apportionment rows are all there is of it,
-// and it is summed from them. A line's balance is the branch's whole stock of the product.
+// and it is summed from them. A line's unit value is that of its rows that consume, 0
+// when none does, as the screen leaves it; its balance is the branch's whole stock of the
+// product.
 constexpr const char* kGroupedQuery =
     "SELECT G.*, R.NMTIPORETI,"
     " ROW_NUMBER() OVER (ORDER BY G.CDARVPROD, G.CDALMOXARIFE, G.CDLOCALESTOQ, G.NRLOTEESTQ,"
@@ -73,7 +75,8 @@ constexpr const char* kGroupedQuery =
     " FROM (SELECT P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDPRODUTO,"
     "   MIN(T.CDTIPORETI) AS CDTIPORETI, SUM(T.QTPREVISRETI) AS QTPREVISRETI,"
     "   SUM(T.QTEXTRARETI) AS QTEXTRARETI, SUM(T.QTDEVOLVRETI) AS QTDEVOLVRETI,"
-    "   SUM(T.QTRETIRADA) AS QTRETIRADA, MAX(T.VRUNILANCTO) AS VRUNILANCTO,"
+    "   SUM(T.QTRETIRADA) AS QTRETIRADA,"
+    "   COALESCE(MAX(CASE WHEN T.QTRETIRADA > 0 THEN T.VRUNILANCTO END), 0) AS VRUNILANCTO,"
     "   T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE,"
     "   (SELECT SUM(E.QTESTOQUE) FROM POSESTOQ E"
     "     WHERE E.CDFILIAL = T.CDFILIAL AND E.CDPRODUTO = T.CDPRODUTO) AS VRSALDOEST"
