@@ -26,7 +26,7 @@ void TfrmRetGeral::Calc_Rateio() {
 
   // Only the line's own rows: another line of the product, at another place or lot, keeps
   // what it was posted with. A new line has none yet.
-  retgeral::FilterScope rows(cdsRetGeral, retgeral::ProductLocationFilter(line));
+  retgeral::FilterScope rows(cdsRetGeral, retgeral::OwnRowsFilter(cdsRetGeralAgrupAux, line));
   const bool ownsRows = line.State() != TDataSetState::Insert;
   double sum = 0;
   getPosEstDia(medCdFilial.Text, line.FieldByName("CDPRODUTO").AsString(),

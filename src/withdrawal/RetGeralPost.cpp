@@ -178,21 +178,24 @@ void TfrmRetGeral::CheckLotPosition() {
 
 void TfrmRetGeral::KeepChosenLocation() {
   const std::string location[] = {stCdAlmoxarife, stCdLocalEstoq, stNrLoteEstq, stNrSubLote};
-  MoveDetailRows(location);
   for (size_t i = 0; i < std::size(location); ++i)
     cdsRetGeralAgrup.FieldByName(retgeral::kLocationFields[i])
         .SetAsString(retgeral::LocationCode(location[i]));
+  // After the line: should a write fail, the line in edit already holds the place the
+  // confirmed distribution was saved at, and the next post finds it there.
+  MoveDetailRows(location);
 }
 
 // The server sums its lines from the detail rows, so they move with their line, each
 // written as it is posted; a refresh then shows the line at the place and lot it holds,
-// at that lot's cost. Rows are picked before any moves: a moved row leaves the filter's
-// view.
+// at that lot's cost. Rows are picked before any moves: a moved row may leave the
+// filter's view.
 void TfrmRetGeral::MoveDetailRows(const std::string (&location)[4]) {
   if (cdsRetGeralAgrup.State() == TDataSetState::Insert) return;  // a new line has none
   std::vector<Bookmark> rows;
   {
-    retgeral::FilterScope own(cdsRetGeral, retgeral::ProductLocationFilter(cdsRetGeralAgrup));
+    retgeral::FilterScope own(cdsRetGeral,
+                              retgeral::OwnRowsFilter(cdsRetGeralAgrupAux, cdsRetGeralAgrup));
     for (cdsRetGeral.First(); !cdsRetGeral.Eof(); cdsRetGeral.Next())
       rows.push_back(cdsRetGeral.GetBookmark());
   }

@@ -43,12 +43,35 @@ std::string ProductFilter(const TDataSet& line) {
   return "CDPRODUTO = " + QuotedStr(line.FieldByName("CDPRODUTO").AsString());
 }
 
-std::string ProductLocationFilter(const TDataSet& line) {
-  // Location codes never hold quotes, so they go between quotes as they are.
-  std::string filter = ProductFilter(line);
+namespace {
+
+// Location codes never hold quotes, so they go between quotes as they are.
+std::string LocationClause(const TDataSet& holder) {
+  std::string clause;
   for (const char* field : kLocationFields)
-    filter += std::string(" AND ") + field + " = '" +
-              LocationCode(line.FieldByName(field).AsString()) + "'";
+    clause += std::string(clause.empty() ? "" : " AND ") + field + " = '" +
+              LocationCode(holder.FieldByName(field).AsString()) + "'";
+  return clause;
+}
+
+}  // namespace
+
+std::string ProductLocationFilter(const TDataSet& line) {
+  return ProductFilter(line) + " AND " + LocationClause(line);
+}
+
+std::string OwnRowsFilter(TDataSet& lines, const TDataSet& line) {
+  std::string filter = ProductFilter(line);
+  if (!lines.Active()) return ProductLocationFilter(line);
+  const std::string own = LocationClause(line);
+  const auto same = [&](const char* field) {
+    return lines.FieldByName(field).AsString() == line.FieldByName(field).AsString();
+  };
+  for (lines.First(); !lines.Eof(); lines.Next()) {
+    if (!same("CDPRODUTO") || same("NRLINHA")) continue;
+    if (const std::string other = LocationClause(lines); other != own)
+      filter += " AND NOT (" + other + ")";
+  }
   return filter;
 }
 

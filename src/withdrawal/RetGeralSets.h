@@ -24,6 +24,10 @@ std::string ProductFilter(const TDataSet& line);
 // The rows of one product at the place and lot the grid line holds. Location codes are
 // compared without trailing blanks: fixed-length fields come back padded.
 std::string ProductLocationFilter(const TDataSet& line);
+// The detail rows that belong to `line`, given `lines`, the copy of every line: the
+// product's rows at the line's place and lot, and at any place and lot no other line of
+// the product holds (rows a move to the line's new place left behind when a write failed).
+std::string OwnRowsFilter(TDataSet& lines, const TDataSet& line);
 
 // The four location fields, store-room to sub-lot.
 inline constexpr const char* kLocationFields[] = {"CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",
