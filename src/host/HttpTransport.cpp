@@ -126,7 +126,13 @@ RemoteReply HttpTransport::Call(const std::string& serverName, const std::string
         return impl_->connection.Post("/rpc", request, timeout);
       },
       busy);
-  if (!reply.Ok()) throw Failure(reply, impl_->address, method);
+  if (!reply.Ok()) {
+    const ETransportError failure = Failure(reply, impl_->address, method);
+    // The one failure after which the server may still be working on the call.
+    if (reply.failure == HttpFailure::kTimeout)
+      throw ETransportTimeout(failure.Message(), failure.Detail());
+    throw failure;
+  }
   if (reply.notProcessed)
     throw transport_text::Busy(impl_->address,
                                method + ": HTTP 503, " + std::to_string(busy) + " tentativas");

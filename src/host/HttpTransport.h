@@ -1,7 +1,7 @@
 #pragma once
 // Remote calls as JSON-RPC 2.0 over HTTP (POST /rpc) on one kept-alive connection.
-// Not thread-safe: each connection of a screen owns its transport and calls it from the
-// user-interface thread.
+// Not thread-safe: each connection of a screen owns its transport and makes one call at
+// a time.
 #include <chrono>
 #include <cstdint>
 #include <memory>

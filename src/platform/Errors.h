@@ -67,6 +67,12 @@ class ETransportError : public Exception {
   using Exception::Exception;
 };
 
+// The application server took the call but gave no answer within the call's time-out:
+// what it did with the call is unknown.
+class ETransportTimeout : public ETransportError {
+  using ETransportError::ETransportError;
+};
+
 // Raises EAbort: the platform's way to stop an operation silently.
 [[noreturn]] inline void Abort() { throw EAbort(); }
 

@@ -196,6 +196,38 @@ TEST(HttpTransportTest, ServerFaultBecomesAFaultValue) {
   EXPECT_EQ(reply.result.FaultText(), "Produto inativo.");
 }
 
+// The host tells a person "no answer in time" only when the server took the call and
+// kept silent; a server that hung up or answered nonsense failed in another way.
+TEST(HttpTransportTest, OnlyAnAnswerThatNeverCameIsATimeOut) {
+  const struct {
+    const char* name;
+    std::optional<std::string> response;
+    bool timeOut;
+  } cases[] = {
+      {"Silent", std::nullopt, true},
+      {"CutShort", std::string("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{"), false},
+      {"HangsUp", std::string(), false},
+      {"Garbage", HttpResponse(200, "<html>oops</html>"), false},
+  };
+  for (const auto& c : cases) {
+    CannedHttpServer server(
+        [&c](const std::string& path, const std::string&) -> std::optional<std::string> {
+          if (path == "/health") return HttpResponse(200, "ok");
+          return c.response;
+        });
+    HttpTransport transport(ShortTimeouts());
+    transport.Connect("127.0.0.1", server.Port());
+    bool timedOut = false;
+    try {
+      transport.Call("PLA08000.rdmRetGeral", "GetRetGeral", {});
+    } catch (const ETransportTimeout&) {
+      timedOut = true;
+    } catch (const ETransportError&) {
+    }
+    EXPECT_EQ(timedOut, c.timeOut) << c.name;
+  }
+}
+
 TEST(HttpTransportTest, CallBeforeConnectRaises) {
   HttpTransport transport;
   EXPECT_THROW(transport.Call("PLA08000.rdmRetGeral", "UsaLocalizacao", {}), ETransportError);
