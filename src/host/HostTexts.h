@@ -3,6 +3,7 @@
 // user's words, and what to do. What support needs (a query, a method, the database's
 // own message) goes into the error's detail, never into these.
 #include <string>
+#include <string_view>
 
 namespace rg::host_text {
 
@@ -20,6 +21,11 @@ inline constexpr const char* kLookupDatabaseClosed =
 inline constexpr const char* kLookupFailed =
     "A pesquisa não pôde ser lida do banco de dados. Tente de novo; se o erro se repetir, "
     "informe o suporte com os detalhes desta mensagem.";
+
+// A remote call that got no answer within the call's time-out. `operation` is what the
+// person asked for ("Atualização da retirada do dia"); `writes` whether it changes what
+// the server stores, so its outcome must be checked before it is repeated.
+std::string CallTimedOut(std::string_view operation, int seconds, bool writes);
 
 }  // namespace rg::host_text
 
