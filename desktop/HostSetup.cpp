@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "desktop/QtUi.h"
 #include "host/Database.h"
 #include "host/HttpTransport.h"
 #include "host/InProcessTransport.h"
@@ -94,15 +95,19 @@ std::pair<std::string, int> ParseServerAddress(const std::string& address) {
   throw Exception("'" + address + "' não é um endereço de servidor: use ENDEREÇO:PORTA");
 }
 
-void InstallHost(const DesktopSettings& settings, const ServerTarget& target, Ui& ui,
+void InstallHost(const DesktopSettings& settings, const ServerTarget& target, QtUi& ui,
                  Database* database) {
   SetSession(settings, ui);
   SetRegionalSettings(settings);
   InstallTransports(settings, target);
+  SetCallWaiter([&ui](const CallInProgress& call, const std::function<RemoteReply()>& exchange) {
+    return ui.WaitForCall(call, exchange);
+  });
   SetDefaultDatabase(database);
 }
 
 void RemoveHost() {
+  SetCallWaiter({});
   SetTransportFactory({});
   SetDefaultDatabase(nullptr);
   Host() = HostSession{};

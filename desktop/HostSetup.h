@@ -10,10 +10,11 @@
 namespace rg {
 class Database;
 class RpcHandler;
-class Ui;
 }  // namespace rg
 
 namespace rg::desktop {
+
+class QtUi;
 
 // Where the screens' calls go: an application server over HTTP, or one linked in.
 struct ServerTarget {
@@ -28,9 +29,9 @@ std::unique_ptr<Database> OpenHostDatabase(const std::string& address);
 // "127.0.0.1:8211" into host and port; raises Exception naming the text when it is not.
 std::pair<std::string, int> ParseServerAddress(const std::string& address);
 
-// Installs everything; `database` (may be null) serves the host's lookups. Undone by
-// RemoveHost.
-void InstallHost(const DesktopSettings& settings, const ServerTarget& target, Ui& ui,
+// Installs everything; `database` (may be null) serves the host's lookups, and every
+// remote call is waited for through `ui`. Undone by RemoveHost.
+void InstallHost(const DesktopSettings& settings, const ServerTarget& target, QtUi& ui,
                  Database* database);
 void RemoveHost();
 

@@ -9,6 +9,7 @@
 #include "desktop/StockLocationDialog.h"
 #include "host/Forms.h"
 #include "platform/DataSet.h"
+#include "server/MethodTexts.h"
 
 namespace rg::desktop {
 namespace {
@@ -41,7 +42,11 @@ constexpr ButtonPair kButtons[] = {
 
 }  // namespace
 
-QtUi::QtUi(QString title) : title_(std::move(title)) {}
+QtUi::QtUi(QString title)
+    : title_(std::move(title)),
+      waiter_([this](const CallInProgress& call, std::optional<int> seconds) {
+        ShowWaited(call, seconds);
+      }) {}
 
 QtUi::~QtUi() {
   if (overrideSet_) QGuiApplication::restoreOverrideCursor();
@@ -81,7 +86,7 @@ class QtUi::CursorPause {
 };
 
 void QtUi::ApplyCursor() {
-  const bool want = waitCursor_ || busy_;
+  const bool want = waitCursor_ || busy_ || waiting_;
   if (want == overrideSet_) return;
   overrideSet_ = want;
   if (want) {
@@ -137,6 +142,7 @@ void QtUi::ChooseStockLocation(const StockLocationRequest& request) {
 
 void QtUi::BusyOn(const std::string& text) {
   if (FormDialog* dialog = ActiveDialog()) dialog->SetStatus(QString::fromStdString(text));
+  busyText_ = text;
   busy_ = true;
   ApplyCursor();
   // The call that follows blocks the loop; paint the text before it does.
@@ -145,8 +151,33 @@ void QtUi::BusyOn(const std::string& text) {
 
 void QtUi::BusyOff() {
   if (FormDialog* dialog = ActiveDialog()) dialog->SetStatus({});
+  busyText_.clear();
   busy_ = false;
   ApplyCursor();
+}
+
+RemoteReply QtUi::WaitForCall(const CallInProgress& call,
+                              const std::function<RemoteReply()>& exchange) {
+  return waiter_.Wait(call, exchange);
+}
+
+// What the screen said it is doing, or else what the call is for, and how long the
+// server has taken so far.
+void QtUi::ShowWaited(const CallInProgress& call, std::optional<int> seconds) {
+  waiting_ = seconds.has_value();
+  ApplyCursor();
+  FormDialog* dialog = ActiveDialog();
+  if (dialog == nullptr) return;
+  if (!seconds) {
+    dialog->SetStatus(QString::fromStdString(busyText_));
+    return;
+  }
+  const QString doing = QString::fromStdString(
+      busyText_.empty() ? std::string(srv::TextOfMethod(call.method).operation) : busyText_);
+  dialog->SetStatus(
+      *seconds == 0
+          ? QStringLiteral("%1 — aguardando o servidor…").arg(doing)
+          : QStringLiteral("%1 — aguardando o servidor há %2 s").arg(doing).arg(*seconds));
 }
 
 void QtUi::SetCursor(TCursor cursor) {

@@ -1,11 +1,14 @@
 #pragma once
 // The Ui the desktop installs: real dialogs for messages, the pick list and the stock
 // chooser, a window per modal form, the busy text in the active window's status line
-// and the application's wait cursor.
+// (with the seconds waited while a remote call takes long) and the application's wait
+// cursor.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "desktop/CallWaiter.h"
 #include "host/Ui.h"
 
 class QWidget;
@@ -31,6 +34,10 @@ class QtUi : public Ui {
   void Repaint(TForm& form) override;
   void RunModal(TForm& form) override;
 
+  // Waits for a remote call with the windows kept painted (see CallWaiter); the host
+  // sends every call of the screens here.
+  RemoteReply WaitForCall(const CallInProgress& call, const std::function<RemoteReply()>& exchange);
+
   // The window of the innermost form shown, if any.
   FormDialog* ActiveDialog() const;
   // Called for every form window once it is built, before it runs; tests and the
@@ -42,12 +49,16 @@ class QtUi : public Ui {
   QWidget* Parent() const;
   QString TitleFor() const;
   void ApplyCursor();
+  void ShowWaited(const CallInProgress& call, std::optional<int> seconds);
 
   QString title_;
   std::vector<FormDialog*> dialogs_;
   bool waitCursor_ = false;
   bool busy_ = false;
+  std::string busyText_;
+  bool waiting_ = false;  // on a call that outlasted the waiter's grace
   bool overrideSet_ = false;
+  CallWaiter waiter_;
 };
 
 }  // namespace rg::desktop

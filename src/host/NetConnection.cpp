@@ -13,6 +13,11 @@ TransportFactory& InstalledFactory() {
   return factory;
 }
 
+CallWaiter& InstalledWaiter() {
+  static CallWaiter waiter;
+  return waiter;
+}
+
 // Rethrows a conversion failure as the same kind of error, with the call named in front,
 // so the user sees which answer did not fit.
 template <typename Convert>
@@ -33,6 +38,10 @@ Variant ConvertForCall(const std::string& method, int position, Convert&& conver
 
 void SetTransportFactory(TransportFactory factory) {
   InstalledFactory() = std::move(factory);
+}
+
+void SetCallWaiter(CallWaiter waiter) {
+  InstalledWaiter() = std::move(waiter);
 }
 
 Variant RefArg::Current() const {
@@ -77,7 +86,10 @@ Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& 
   remote.reserve(args.size());
   for (const CallArg& arg : args) remote.push_back({arg.Value(), arg.IsRef()});
 
-  RemoteReply reply = c.transport_->Call(c.ServerName, method, remote);
+  Transport& transport = *c.transport_;
+  const auto exchange = [&] { return transport.Call(c.ServerName, method, remote); };
+  const CallWaiter& waiter = InstalledWaiter();
+  RemoteReply reply = waiter ? waiter({c.ServerName, method}, exchange) : exchange();
 
   // Every value is converted before any is written, so a bad answer leaves the
   // caller's variables as they were.

@@ -44,6 +44,19 @@ class TNetConnection;
 using TransportFactory = std::function<std::unique_ptr<Transport>(const TNetConnection&)>;
 void SetTransportFactory(TransportFactory factory);
 
+// The call a caller is waiting for.
+struct CallInProgress {
+  const std::string& serverName;
+  const std::string& method;
+};
+// How the host waits while `exchange` talks to the server: the desktop keeps its window
+// painted meanwhile and runs the exchange on another thread. Without one the exchange
+// runs right there. A waiter answers what the exchange answered or raises what it
+// raised (it may put the error into the user's words).
+using CallWaiter = std::function<RemoteReply(const CallInProgress& call,
+                                             const std::function<RemoteReply()>& exchange)>;
+void SetCallWaiter(CallWaiter waiter);
+
 // A by-reference argument bound to the caller's variable; after the call the server's
 // value is converted to the variable's type and written into it.
 class RefArg {
