@@ -30,6 +30,7 @@ class CallWaiter : public QObject {
   // Answers what `exchange` answered, or raises what it raised; a time-out in the
   // person's words (which operation), the method and the transport's text in its detail.
   RemoteReply Wait(const CallInProgress& call, const std::function<RemoteReply()>& exchange);
+  bool Waiting() const { return waiting_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

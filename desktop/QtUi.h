@@ -37,6 +37,7 @@ class QtUi : public Ui {
   // Waits for a remote call with the windows kept painted (see CallWaiter); the host
   // sends every call of the screens here.
   RemoteReply WaitForCall(const CallInProgress& call, const std::function<RemoteReply()>& exchange);
+  bool WaitingForCall() const { return waiter_.Waiting(); }
 
   // The window of the innermost form shown, if any.
   FormDialog* ActiveDialog() const;

@@ -36,6 +36,23 @@ struct CommandLine {
   std::string screenshotScreen;
 };
 
+// Grabs the window once no call is waited for: the window keeps painting while the
+// server works, but the day is not in until the screen has its answer, and closing the
+// window then would enter the screen from inside its own handler.
+void GrabWhenIdle(rg::desktop::QtUi& ui, rg::desktop::FormDialog& dialog, const std::string& file,
+                  int delayMs) {
+  QTimer::singleShot(delayMs, &dialog, [&ui, &dialog, file] {
+    if (ui.WaitingForCall()) {
+      GrabWhenIdle(ui, dialog, file, 200);
+      return;
+    }
+    if (!dialog.grab().save(QString::fromStdString(file))) {
+      std::cerr << "retgeral-desktop: não foi possível gravar " << file << "\n";
+    }
+    dialog.reject();
+  });
+}
+
 // Grabs the first window of `screen` (of any screen when empty) once it has opened its
 // day, then closes it through its close box, so the launch ends as a person's would.
 // Windows before it are left to the person, who leads the way there.
@@ -43,12 +60,7 @@ void TakeScreenshot(rg::desktop::Launcher& launcher, const std::string& file,
                     const std::string& screen) {
   launcher.Ui().OnDialogBuilt = [&launcher, file, screen](rg::desktop::FormDialog& dialog) {
     if (!screen.empty() && dialog.Form().ScreenCode() != screen) return;
-    QTimer::singleShot(1500, &dialog, [&dialog, file] {
-      if (!dialog.grab().save(QString::fromStdString(file))) {
-        std::cerr << "retgeral-desktop: não foi possível gravar " << file << "\n";
-      }
-      dialog.reject();
-    });
+    GrabWhenIdle(launcher.Ui(), dialog, file, 1500);
     // Only one window.
     launcher.Ui().OnDialogBuilt = nullptr;
   };
