@@ -5,11 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PlatformTexts.h"
+
 namespace rg::host_text {
 
 // Anything the screens or the host did not foresee: a fault in the program itself.
-inline constexpr const char* kInternalError =
-    "Ocorreu um erro interno e a operação foi interrompida. Tente de novo; se o erro se "
+inline constexpr const char* kInternalError = platform_text::kInternalError;
+
+// The server answered, but not in the shape the call expects: most often a server of
+// another version of the system.
+inline constexpr const char* kUnexpectedAnswer =
+    "O servidor de aplicação respondeu de uma forma que o sistema não reconhece, e a operação "
+    "foi interrompida. Verifique se o servidor está na mesma versão do sistema; se o erro se "
     "repetir, informe o suporte com os detalhes desta mensagem.";
 
 inline constexpr const char* kNoLookupDatabase =

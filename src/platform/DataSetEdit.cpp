@@ -4,6 +4,7 @@
 #include "platform/DataSet.h"
 #include "platform/DataSetImpl.h"
 #include "platform/Errors.h"
+#include "platform/PlatformTexts.h"
 
 namespace rg {
 
@@ -82,7 +83,8 @@ void TDataSet::Impl::CheckRequired() const {
   const uint32_t slot = editSlot;
   for (const auto& f : fields)
     if (f->Required && EffectiveValue(slot, f->Index()).IsNull())
-      throw EDatabaseError(self.Name() + ": Field '" + f->Caption() + "' must have a value");
+      throw EDatabaseError(platform_text::MustBeFilled(f->Caption()),
+                           self.Name() + ": Field '" + f->FieldName() + "' must have a value");
 }
 
 void TDataSet::Impl::LogChange(uint32_t slot, Change change) {

@@ -8,6 +8,7 @@
 #include "platform/DataSetImpl.h"
 #include "platform/Errors.h"
 #include "platform/FieldValue.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -40,8 +41,9 @@ LoadPlan PlanLoad(const TDataSet& set, bool persistent, const std::vector<FieldD
     for (const FieldDef& def : plan.layout) {
       const int column = ColumnOf(columns, def.name);
       if (column < 0)
-        throw EDatabaseError("Field '" + def.name + "' not found in the data packet of " +
-                             set.Name());
+        throw EDatabaseError(
+            platform_text::kDataNotLoaded,
+            "Field '" + def.name + "' not found in the data packet of " + set.Name());
       used[column] = true;
       plan.source.push_back(column);
     }
@@ -108,9 +110,11 @@ std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan, 
       try {
         converted.push_back(ToFieldValue(plan.layout[c], value));
       } catch (const Exception& e) {
-        throw EDatabaseError(set.Name() + ": row " + std::to_string(r + 1) +
-                             " of the data packet: field '" + plan.layout[c].name +
-                             "': " + e.what());
+        const std::string cause = e.Detail().empty() ? e.Message() : e.Detail();
+        throw EDatabaseError(platform_text::kDataNotLoaded,
+                             set.Name() + ": row " + std::to_string(r + 1) +
+                                 " of the data packet: field '" + plan.layout[c].name +
+                                 "': " + cause);
       }
     }
   }
@@ -158,7 +162,9 @@ void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows,
 template <typename RowAt>
 void Load(TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const RowAt& rowAt) {
   // Everything that can fail happens before the set changes.
-  if (plan.layout.empty()) throw EDatabaseError(set.Name() + ": The data packet has no fields");
+  if (plan.layout.empty())
+    throw EDatabaseError(platform_text::kDataNotLoaded,
+                         set.Name() + ": The data packet has no fields");
   std::vector<Variant> converted = ConvertedValues(set, plan, rows, rowAt);
   const bool sameLayout = d.persistent || plan.layout == set.FieldDefs();
   std::vector<std::unique_ptr<TField>> newFields;

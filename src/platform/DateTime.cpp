@@ -46,8 +46,10 @@ int DaysInMonth(int y, int m) {
 TDateTime EncodeDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month)) {
-    throw EConvertError("Invalid date: " + std::to_string(year) + "-" + std::to_string(month) +
-                        "-" + std::to_string(day));
+    throw EConvertError("A data " + std::to_string(day) + "/" + std::to_string(month) + "/" +
+                            std::to_string(year) + " não existe.",
+                        "Invalid date: " + std::to_string(year) + "-" + std::to_string(month) +
+                            "-" + std::to_string(day));
   }
   return TDateTime(static_cast<double>(DaysFromCivil(year, month, day) - kDaysFrom1970To1899_12_30));
 }
@@ -55,8 +57,9 @@ TDateTime EncodeDate(int year, int month, int day) {
 TDateTime EncodeDateTime(const DateParts& p) {
   if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 ||
       p.second > 59 || p.millisecond < 0 || p.millisecond > 999) {
-    throw EConvertError("Invalid time: " + std::to_string(p.hour) + ":" + std::to_string(p.minute) +
-                        ":" + std::to_string(p.second));
+    const std::string time =
+        std::to_string(p.hour) + ":" + std::to_string(p.minute) + ":" + std::to_string(p.second);
+    throw EConvertError("A hora " + time + " não existe.", "Invalid time: " + time);
   }
   const double day = EncodeDate(p.year, p.month, p.day).value;
   const double ms = ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;
@@ -67,7 +70,8 @@ TDateTime EncodeDateTime(const DateParts& p) {
 DateParts DecodeDateTime(TDateTime value) {
   // Outside years 1 to 9999 the day number no longer fits the calendar (or a long).
   if (!(value.value > kFirstDay - 1 && value.value < kLastDay + 1))
-    throw EConvertError("Invalid date-time value: it lies outside the years 1 to 9999");
+    throw EConvertError("Uma data fora dos anos 1 a 9999 não pode ser usada.",
+                        "Invalid date-time value: it lies outside the years 1 to 9999");
   DateParts p;
   const double whole = std::trunc(value.value);
   long long ms = std::llround(std::fabs(value.value - whole) * kMillisPerDay);

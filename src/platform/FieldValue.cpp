@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -81,7 +82,8 @@ bool ToBoolean(const Variant& value) {
   try {
     return value.ToBool();
   } catch (const EVariantError&) {
-    throw EConvertError("'" + TextOf(value) + "' is not a valid boolean value");
+    throw EConvertError(platform_text::NotValid(TextOf(value), "um valor válido de sim ou não"),
+                        "'" + TextOf(value) + "' is not a valid boolean value");
   }
 }
 
@@ -94,8 +96,9 @@ Variant ToNumberKind(const FieldDef& def, const Variant& value, bool forMatch) {
   }
   auto number = NumberOf(value);
   if (!number)
-    throw EConvertError("Cannot convert a " + std::string(VarTypeName(value.Type())) +
-                        " value to a " + FieldTypeName(def.type) + " field");
+    throw EConvertError(platform_text::kValueOfWrongKind,
+                        "Cannot convert a " + std::string(VarTypeName(value.Type())) +
+                            " value to a " + FieldTypeName(def.type) + " field");
   switch (def.type) {
     case FieldType::Integer:
       return Variant(static_cast<int64_t>(std::llround(*number)));
@@ -155,8 +158,9 @@ Variant ToMatchValue(const FieldDef& def, const Variant& value) {
     default: {
       Variant v = ToNumberKind(def, value, true);
       if (v.IsNull())
-        throw EConvertError("'' is not a valid value for a " +
-                            std::string(FieldTypeName(def.type)) + " field");
+        throw EConvertError(
+            platform_text::kEmptyComparison,
+            "'' is not a valid value for a " + std::string(FieldTypeName(def.type)) + " field");
       return v;
     }
   }

@@ -7,6 +7,7 @@
 
 #include "platform/Errors.h"
 #include "platform/PatternError.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -495,7 +496,8 @@ double StrToFloat(std::string_view text) {
 
 double StrToFloat(std::string_view text, const FormatSettings& settings) {
   if (auto value = TryStrToFloat(text, settings)) return *value;
-  throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  throw EConvertError(platform_text::NotValid(text, "um número válido"),
+                      "'" + std::string(text) + "' is not a valid floating point value");
 }
 
 std::string IntToStr(int64_t value) {
@@ -515,7 +517,8 @@ std::optional<int64_t> TryStrToInt(std::string_view text) {
 
 int64_t StrToInt(std::string_view text) {
   if (auto value = TryStrToInt(text)) return *value;
-  throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  throw EConvertError(platform_text::NotValid(text, "um número inteiro válido"),
+                      "'" + std::string(text) + "' is not a valid integer value");
 }
 
 std::string Format(std::string_view pattern, const std::vector<std::string>& args) {

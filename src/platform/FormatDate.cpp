@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/PatternError.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -179,8 +180,10 @@ class DateWriter {
   const FormatSettings& settings_;
 };
 
-std::string Invalid(std::string_view text, const char* what) {
-  return "'" + std::string(text) + "' is not a valid " + what;
+// `what` in the person's words, `kind` for support.
+EConvertError Invalid(std::string_view text, const char* what, const char* kind) {
+  return EConvertError(platform_text::NotValid(text, what),
+                       "'" + std::string(text) + "' is not a valid " + kind);
 }
 
 // Reads 1 to `maxDigits` digits.
@@ -336,7 +339,7 @@ TDateTime StrToDate(std::string_view text) {
 
 TDateTime StrToDate(std::string_view text, const FormatSettings& settings) {
   if (auto value = ParseDateTime(text, settings, false)) return *value;
-  throw EConvertError(Invalid(text, "date"));
+  throw Invalid(text, "uma data válida", "date");
 }
 
 TDateTime StrToDateTime(std::string_view text) {
@@ -345,7 +348,7 @@ TDateTime StrToDateTime(std::string_view text) {
 
 TDateTime StrToDateTime(std::string_view text, const FormatSettings& settings) {
   if (auto value = ParseDateTime(text, settings, true)) return *value;
-  throw EConvertError(Invalid(text, "date and time"));
+  throw Invalid(text, "uma data e hora válida", "date and time");
 }
 
 std::string DateTimeToIso(TDateTime value) {
@@ -372,7 +375,7 @@ TDateTime IsoToDateTime(std::string_view text) {
     if (text.size() > 19) p.millisecond = DigitsAt(text, 20, 3);
     value = Encode(p);
   }
-  if (!value) throw EConvertError(Invalid(text, "ISO date"));
+  if (!value) throw Invalid(text, "uma data válida (AAAA-MM-DD)", "ISO date");
   return *value;
 }
 

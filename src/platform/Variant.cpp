@@ -6,6 +6,7 @@
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -44,10 +45,10 @@ bool Variant::IsNumeric() const {
 
 void Variant::CastError(VarType to) const {
   if (IsFault()) throw EServerError(FaultText());
-  std::string message = std::string("Could not convert variant of type (") + VarTypeName(Type()) +
-                        ") into type (" + VarTypeName(to) + ")";
-  if (IsString()) message += ": \"" + std::get<std::string>(value_) + "\"";
-  throw EVariantTypeCastError(message);
+  std::string detail = std::string("Could not convert variant of type (") + VarTypeName(Type()) +
+                       ") into type (" + VarTypeName(to) + ")";
+  if (IsString()) detail += ": \"" + std::get<std::string>(value_) + "\"";
+  throw EVariantTypeCastError(platform_text::kValueOfWrongKind, detail);
 }
 
 std::string Variant::ToString() const {
@@ -146,7 +147,8 @@ const DataPacket& Variant::AsPacket() const {
 }
 
 const std::string& Variant::FaultText() const {
-  if (!IsFault()) throw EVariantTypeCastError("Variant is not a server fault");
+  if (!IsFault())
+    throw EVariantTypeCastError(platform_text::kInternalError, "Variant is not a server fault");
   return std::get<FaultValue>(value_).message;
 }
 
@@ -154,9 +156,10 @@ const Variant& Variant::operator[](size_t index) const {
   const VariantArray& items = AsArray();
   if (index >= items.size())
     throw EVariantBadIndexError(
+        platform_text::kValueOfWrongKind,
         "Variant array index " + std::to_string(index) + " out of bounds " +
-        (items.empty() ? std::string("(the array is empty)")
-                       : "[0.." + std::to_string(items.size() - 1) + "]"));
+            (items.empty() ? std::string("(the array is empty)")
+                           : "[0.." + std::to_string(items.size() - 1) + "]"));
   return items[index];
 }
 

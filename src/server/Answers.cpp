@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "host/HostTexts.h"
 #include "platform/Errors.h"
 
 namespace rg::srv {
 namespace {
 [[noreturn]] void WrongShape(std::string_view method, const std::string& what) {
-  throw EServerError("The server's answer to " + std::string(method) + " " + what);
+  throw EServerError(host_text::kUnexpectedAnswer,
+                     "The server's answer to " + std::string(method) + " " + what);
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #pragma once
 // Checks on the shape of a server's answer, so a reply of the wrong shape raises an
-// error that names the method instead of failing somewhere inside a record set.
+// error before anything is loaded instead of failing somewhere inside a record set. The
+// person reads that the answer was not understood; the method and the shape are in the
+// error's detail.
 #include <string_view>
 
 #include "platform/DataPacket.h"

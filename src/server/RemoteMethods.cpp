@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/HostTexts.h"
 #include "platform/Errors.h"
 
 namespace rg::srv {
@@ -9,7 +10,9 @@ namespace rg::srv {
 const RemoteMethod& FindRemoteMethod(std::string_view module, std::string_view name) {
   for (const RemoteMethod& m : kRemoteMethods)
     if (m.module == module && m.name == name) return m;
-  throw EServerError("Unknown method " + std::string(name) + " of " + std::string(module));
+  // Only a slip of this program asks for a method outside the list.
+  throw EServerError(host_text::kInternalError,
+                     "Unknown method " + std::string(name) + " of " + std::string(module));
 }
 
 }  // namespace rg::srv

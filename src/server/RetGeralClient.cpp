@@ -1,5 +1,6 @@
 #include "server/RetGeralClient.h"
 
+#include "host/HostTexts.h"
 #include "platform/Errors.h"
 #include "server/RemoteMethods.h"
 
@@ -11,8 +12,9 @@ namespace {
 Variant Invoke(TNetConnection& net, std::string_view method, const std::vector<CallArg>& args) {
   const RemoteMethod& declared = FindRemoteMethod(net.ServerName, method);
   if (static_cast<int>(args.size()) != declared.arity)
-    throw EServerError(std::string(method) + " takes " + std::to_string(declared.arity) +
-                       " arguments, not " + std::to_string(args.size()));
+    throw EServerError(host_text::kInternalError,
+                       std::string(method) + " takes " + std::to_string(declared.arity) +
+                           " arguments, not " + std::to_string(args.size()));
   return net.AppServer().Call(std::string(method), args);
 }
 

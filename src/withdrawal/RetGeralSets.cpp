@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/Errors.h"
+#include "platform/PlatformTexts.h"
 
 namespace rg::retgeral {
 
@@ -29,8 +30,9 @@ void ExpectLoadable(const TDataSet& set, const Variant& packet) {
     const bool carried = std::any_of(columns.begin(), columns.end(),
                                      [&def](const FieldDef& c) { return c.name == def.name; });
     if (!carried)
-      throw EDatabaseError("Field '" + def.name + "' not found in the data packet of " +
-                           set.Name());
+      throw EDatabaseError(
+          platform_text::kDataNotLoaded,
+          "Field '" + def.name + "' not found in the data packet of " + set.Name());
   }
 }
 

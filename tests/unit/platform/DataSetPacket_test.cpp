@@ -80,7 +80,12 @@ TEST_F(PacketFixture, PacketWithoutAPersistentFieldIsRefusedAndChangesNothing) {
     set.LoadFromPacket(packet);
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Field 'LOC' not found in the data packet of cdsTest");
+    // The person reads that nothing was loaded; which field was missing is for support.
+    EXPECT_EQ(e.Message(),
+              "Os dados recebidos não correspondem ao que a tela espera e não foram carregados. "
+              "Tente de novo; se o erro se repetir, informe o suporte com os detalhes desta "
+              "mensagem.");
+    EXPECT_EQ(e.Detail(), "Field 'LOC' not found in the data packet of cdsTest");
   }
   EXPECT_EQ(set.RecordCount(), 5);
   EXPECT_EQ(set.RecNo(), 2);
@@ -109,9 +114,9 @@ TEST_F(PacketFixture, ValuesAreReadAsTheFieldTypesOrRefusedNamingFieldAndRow) {
     set.LoadFromPacket(packet);
     FAIL();
   } catch (const EDatabaseError& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find("row 2"), std::string::npos) << message;
-    EXPECT_NE(message.find("'QTY'"), std::string::npos) << message;
+    EXPECT_EQ(e.Detail(),
+              "cdsTest: row 2 of the data packet: field 'QTY': 'abc' is not a valid floating "
+              "point value");
   }
   EXPECT_EQ(set.RecordCount(), 1);
   EXPECT_EQ(set.FieldByName("CODE").AsString(), "K");

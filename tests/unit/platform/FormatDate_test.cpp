@@ -144,7 +144,8 @@ TEST(DateTextTest, StrToDateRefusesWhatIsNoDay) {
   try {
     StrToDate("32/13/2026", kDefault);
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "'32/13/2026' is not a valid date");
+    EXPECT_EQ(e.Message(), "\"32/13/2026\" não é uma data válida.");
+    EXPECT_EQ(e.Detail(), "'32/13/2026' is not a valid date");
   }
 }
 
@@ -167,7 +168,7 @@ TEST(DateTextTest, StrToDateTimeTakesAnOptionalTime) {
     EXPECT_THROW(StrToDateTime(text, kDefault), EConvertError) << text;
   EXPECT_THAT([] { StrToDateTime("18/12/2026 25:00", kDefault); },
               ::testing::ThrowsMessage<EConvertError>(
-                  ::testing::StrEq("'18/12/2026 25:00' is not a valid date and time")));
+                  ::testing::StrEq("\"18/12/2026 25:00\" não é uma data e hora válida.")));
 }
 
 TEST(DateTextTest, DateTimeTextReadsBack) {
@@ -204,7 +205,7 @@ TEST(IsoDateTest, ReadsOnlyTheExactForms) {
         "2026-12-18T10:30:00+01:00", " 2026-12-18", "2026/12/18", "+026-12-18"})
     EXPECT_THROW(IsoToDateTime(text), EConvertError) << text;
   EXPECT_THAT([] { IsoToDateTime("2026-13-01"); },
-              ::testing::ThrowsMessage<EConvertError>(::testing::HasSubstr("'2026-13-01'")));
+              ::testing::ThrowsMessage<EConvertError>(::testing::HasSubstr("\"2026-13-01\"")));
 }
 
 }  // namespace

@@ -183,7 +183,8 @@ TEST(StrToFloatTest, UsesTheSettingsSeparatorAndNamesTheText) {
     StrToFloat("abc", kComma);
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
+    EXPECT_EQ(e.Message(), "\"abc\" não é um número válido.");
+    EXPECT_EQ(e.Detail(), "'abc' is not a valid floating point value");
   }
 }
 
@@ -199,7 +200,8 @@ TEST(StrToIntTest, AcceptsSignedDecimalsOnly) {
     StrToInt("x");
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "'x' is not a valid integer value");
+    EXPECT_EQ(e.Message(), "\"x\" não é um número inteiro válido.");
+    EXPECT_EQ(e.Detail(), "'x' is not a valid integer value");
   }
   EXPECT_EQ(IntToStr(-1234567), "-1234567");
 }

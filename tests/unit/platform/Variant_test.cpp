@@ -43,7 +43,7 @@ TEST(VariantTest, FailedConversionsNameTheTypesAndTheText) {
   struct Case {
     const char* what;
     std::function<void()> convert;
-    const char* message;
+    const char* detail;
   } cases[] = {
       {"text to double", [] { Variant("abc").ToDouble(); },
        "Could not convert variant of type (String) into type (Double): \"abc\""},
@@ -58,9 +58,21 @@ TEST(VariantTest, FailedConversionsNameTheTypesAndTheText) {
       {"text to packet", [] { Variant("x").AsPacket(); }, "(String) into type (Packet)"},
       {"huge double to integer", [] { Variant(1e300).ToInt(); }, "(Double) into type (Integer)"},
   };
-  for (const Case& c : cases)
-    EXPECT_THAT(c.convert, ::testing::ThrowsMessage<EVariantTypeCastError>(HasSubstr(c.message)))
-        << c.what;
+  // Nothing the person typed: they read that a value came in the wrong form, and the
+  // kinds and the text are for support.
+  for (const Case& c : cases) {
+    try {
+      c.convert();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const EVariantTypeCastError& e) {
+      EXPECT_EQ(e.Message(),
+                "Um valor recebido não está na forma esperada e a operação foi interrompida. "
+                "Tente de novo; se o erro se repetir, informe o suporte com os detalhes desta "
+                "mensagem.")
+          << c.what;
+      EXPECT_THAT(e.Detail(), HasSubstr(c.detail)) << c.what;
+    }
+  }
   EXPECT_EQ(Variant("abc").TryToDouble(), std::nullopt);
   EXPECT_EQ(Variant().TryToInt(), std::nullopt);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/ScriptedTransport.h"
 #include "host/Transcript.h"
@@ -23,12 +24,12 @@ class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetTransportFactory([this](const TNetConnection&) {
-      return std::make_unique<ScriptedTransport>(
-          [this](const std::string& server, const std::string& method,
-                 const std::vector<RemoteArg>& args) {
-            line = CallLine(server, method, args);
-            return reply;
-          });
+      return std::make_unique<ScriptedTransport>([this](const std::string& server,
+                                                        const std::string& method,
+                                                        const std::vector<RemoteArg>& args) {
+        line = CallLine(server, method, args);
+        return reply;
+      });
     });
     withdrawal.ServerName = std::string(kRetGeralModule);
     stock.ServerName = std::string(kEstoqueModule);
@@ -83,9 +84,15 @@ TEST_F(ClientTest, EveryMethodSendsItsArgumentsInOrder) {
       {"call PLA08000.rdmRetGeral.SetRetGeral(\"DEL\", \"\", \"0001\", \"\", @2026-12-18, \"10\", "
        "\"\", \"\", \"\", \"\", 0, 0, 0, 0, 0, \"DIH08000\", \"\", \"\", \"\", \"\")",
        [](auto& w, auto&) {
-         RetGeralWrite row{.operation = "DEL", .cdFiliCpla = "0001", .dtConsPlan = kDay,
-                           .cdProduto = "10", .qtPrevisReti = 0, .qtExtraReti = 0,
-                           .qtDevolvReti = 0, .vrUniLancto = 0, .qtRetirada = 0,
+         RetGeralWrite row{.operation = "DEL",
+                           .cdFiliCpla = "0001",
+                           .dtConsPlan = kDay,
+                           .cdProduto = "10",
+                           .qtPrevisReti = 0,
+                           .qtExtraReti = 0,
+                           .qtDevolvReti = 0,
+                           .vrUniLancto = 0,
+                           .qtRetirada = 0,
                            .program = "DIH08000"};
          SetRetGeral(w, row);
        }},
@@ -146,18 +153,34 @@ TEST_F(ClientTest, AMethodOnTheWrongModuleIsRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(line.empty());
 }
 
-TEST(Answers, WrongShapesNameTheMethod) {
+// The person reads that the answer was not understood and what to check; the method and
+// the shape it had are in the detail, for support.
+TEST(Answers, WrongShapesTellTheUserAndNameTheMethodInTheDetail) {
   const Variant text("no day");
   const Variant shortArray(VariantArray{Variant(DataPacket())});
-  try {
-    ExpectArray(text, 2, "Vd_RetGeral");
-    FAIL();
-  } catch (const EServerError& e) {
-    EXPECT_STREQ(e.what(), "The server's answer to Vd_RetGeral is a String, not an array");
+  const std::pair<std::function<void()>, std::string> wrong[] = {
+      {[&] { ExpectArray(text, 2, "Vd_RetGeral"); },
+       "The server's answer to Vd_RetGeral is a String, not an array"},
+      {[&] { ExpectPacketElement(shortArray, 1, "GetRetGeral"); },
+       "The server's answer to GetRetGeral has 1 elements, not 2"},
+      {[&] { ExpectPacketElement(VariantArray{Variant(3)}, 0, "GetRetGeral"); },
+       "The server's answer to GetRetGeral has a Integer as element 0, not a data packet"},
+      {[&] { ExpectPacket(text, "Ins_Reti_Rat"); },
+       "The server's answer to Ins_Reti_Rat is a String, not a data packet"},
+  };
+  for (const auto& [check, detail] : wrong) {
+    try {
+      check();
+      ADD_FAILURE() << detail << ": no error";
+    } catch (const EServerError& e) {
+      EXPECT_EQ(e.Message(),
+                "O servidor de aplicação respondeu de uma forma que o sistema não reconhece, e a "
+                "operação foi interrompida. Verifique se o servidor está na mesma versão do "
+                "sistema; se o erro se repetir, informe o suporte com os detalhes desta mensagem.");
+      EXPECT_EQ(e.Detail(), detail);
+    }
   }
-  EXPECT_THROW(ExpectPacketElement(shortArray, 1, "GetRetGeral"), EServerError);
   EXPECT_NO_THROW(ExpectPacketElement(shortArray, 0, "GetRetGeral"));
-  EXPECT_THROW(ExpectPacket(text, "Ins_Reti_Rat"), EServerError);
 }
 
 }  // namespace
