@@ -20,6 +20,7 @@
 #include "desktop/ScreenMemory.h"
 #include "desktop/UserActions.h"
 #include "host/DBSortGrid.h"
+#include "host/Dispatcher.h"
 #include "host/ScreenContents.h"
 
 namespace rg::desktop {
@@ -264,12 +265,16 @@ void FormDialog::Activate() {
   AfterUserAction();
 }
 
+// Runs from Qt's signals after every action, so what it raises goes to the event
+// dispatcher as well, never into Qt's event loop.
 void FormDialog::AfterUserAction() {
-  for (GridView* view : grids_) {
-    view->Model().Resync();
-    view->FollowCurrentCell();
-  }
-  RefreshControls();
+  RunUserAction([this] {
+    for (GridView* view : grids_) {
+      view->Model().Resync();
+      view->FollowCurrentCell();
+    }
+    RefreshControls();
+  });
   if (form_.IsClosed() && isVisible()) done(form_.ModalResult);
 }
 

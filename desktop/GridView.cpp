@@ -8,6 +8,7 @@
 #include "desktop/KeyMap.h"
 #include "desktop/ScreenMemory.h"
 #include "desktop/UserActions.h"
+#include "host/Dispatcher.h"
 #include "host/Forms.h"
 
 namespace rg::desktop {
@@ -154,25 +155,36 @@ bool GridView::event(QEvent* event) {
   return QTableView::event(event);
 }
 
-void GridView::keyPressEvent(QKeyEvent* event) {
+// Qt's event loop must never see an exception: every input of the person's, and the
+// view catching up with the grid after it, runs through the event dispatcher, which
+// shows what they raise. The view may be a step behind the grid (a row just deleted
+// under a suspended display), so even a click on what it shows can be refused.
+void GridView::Act(const std::function<void()>& input) {
   const UserActionScope acting;
+  RunUserAction(input);
+  RunUserAction([this] {
+    model_.Resync();
+    FollowCurrentCell();
+  });
+  emit userActed();
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
   TDBSortGrid& grid = model_.Grid();
   if (TypesText(*event)) {
     // As in any grid a person knows: the first character typed into a cell whose
     // editor is closed replaces its text; later ones go on from there (F2 keeps it).
-    grid.UserType(event->text().toStdString(), !grid.EditorMode());
+    const std::string text = event->text().toStdString();
+    Act([&grid, &text] { grid.UserType(text, !grid.EditorMode()); });
   } else if (const std::optional<int> key = VirtualKey(event->key())) {
     ShiftState shift = ShiftOf(event->modifiers());
     if (event->key() == Qt::Key_Backtab) shift.shift = true;
-    grid.UserKey(*key, shift);
+    Act([&grid, key, shift] { grid.UserKey(*key, shift); });
   } else {
     QTableView::keyPressEvent(event);
     return;
   }
   event->accept();
-  model_.Resync();
-  FollowCurrentCell();
-  emit userActed();
 }
 
 void GridView::ClickCell(const QModelIndex& index, const QPoint& position) {
@@ -194,30 +206,19 @@ void GridView::mousePressEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   setFocus(Qt::MouseFocusReason);
   if (event->button() != Qt::LeftButton || !index.isValid()) return;
-  const UserActionScope acting;
-  ClickCell(index, event->position().toPoint());
-  model_.Resync();
-  FollowCurrentCell();
-  emit userActed();
+  const QPoint position = event->position().toPoint();
+  Act([this, index, position] { ClickCell(index, position); });
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   if (event->button() != Qt::LeftButton || !index.isValid()) return;
-  const UserActionScope acting;
-  model_.Grid().UserDoubleClick();
-  model_.Resync();
-  FollowCurrentCell();
-  emit userActed();
+  Act([this] { model_.Grid().UserDoubleClick(); });
 }
 
 void GridView::TitleClicked(int section) {
   if (section < 0 || section >= model_.Grid().Columns().Count()) return;
-  const UserActionScope acting;
-  model_.Grid().UserClickTitle(FieldOf(section));
-  model_.Resync();
-  FollowCurrentCell();
-  emit userActed();
+  Act([this, section] { model_.Grid().UserClickTitle(FieldOf(section)); });
 }
 
 }  // namespace rg::desktop

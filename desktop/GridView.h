@@ -5,6 +5,7 @@
 // scenario runner. The view only follows the grid's current cell, and tells the grid
 // how many rows a page holds.
 #include <QTableView>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -41,6 +42,7 @@ class GridView : public QTableView {
   void ColumnResized(int column, int oldWidth, int newWidth);
   void FitNumbersLater();
   void FitNumbers();
+  void Act(const std::function<void()>& input);
   void TitleClicked(int section);
   void ClickCell(const QModelIndex& index, const QPoint& position);
   std::string FieldOf(int column) const;

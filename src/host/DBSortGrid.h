@@ -190,7 +190,8 @@ class TDBSortGrid : public TControl, private DataSetObserver {
   CellContent DrawCell(int row, int column);
 
   // What a person does, each through the event dispatcher; each answers whether it ran
-  // to its end. A field, row or column that is not there raises Exception.
+  // to its end. A field, row or column that is not there (or a hidden column) is shown
+  // by the dispatcher as an internal error, changes nothing and answers false.
   bool UserSelectColumn(std::string_view field);
   bool UserSelectRow(int row);
   // Types each UTF-8 character in turn; `replace` first selects the cell's text, so the
@@ -210,6 +211,8 @@ class TDBSortGrid : public TControl, private DataSetObserver {
   friend class TColumns;
 
   void MoveToColumn(int index);
+  // The visible column of `field`; raises the internal error when there is none.
+  TColumn& ShownColumn(std::string_view field) const;
   void EnterColumn(int index);
   void MoveRow(int step);
   void MovePage(int step);

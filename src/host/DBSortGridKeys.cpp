@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/Dispatcher.h"
+#include "host/HostTexts.h"
 #include "platform/Errors.h"
 
 namespace rg {
@@ -247,20 +248,26 @@ void TDBSortGrid::TitleClick(TColumn& column) {
   if (OnTitleClick) OnTitleClick(*this, column);
 }
 
-bool TDBSortGrid::UserSelectColumn(std::string_view field) {
-  const TColumn* column = ColumnByField(field);
+// The view that sends a click may be a step behind the grid (a row just deleted, a
+// column just hidden): such a click is checked inside the dispatcher, so that it is
+// shown and changes nothing rather than unwinding into the toolkit's event loop.
+TColumn& TDBSortGrid::ShownColumn(std::string_view field) const {
+  TColumn* column = ColumnByField(field);
   if (column == nullptr || !column->Visible()) {
-    throw Exception("Grid " + Name() + " shows no column '" + std::string(field) + "'");
+    RaiseInternalError("Grid " + Name() + " shows no column '" + std::string(field) + "'");
   }
-  const int index = column->Index();
-  return RunUserAction([this, index] { MoveToColumn(index); });
+  return *column;
+}
+
+bool TDBSortGrid::UserSelectColumn(std::string_view field) {
+  return RunUserAction([this, field] { MoveToColumn(ShownColumn(field).Index()); });
 }
 
 bool TDBSortGrid::UserSelectRow(int row) {
-  if (row < 1 || row > RowCount()) {
-    throw Exception("Grid " + Name() + " has no row " + std::to_string(row));
-  }
   return RunUserAction([this, row] {
+    if (row < 1 || row > RowCount()) {
+      RaiseInternalError("Grid " + Name() + " has no row " + std::to_string(row));
+    }
     UpdateData();
     DataSet()->SetRecNo(row);
   });
@@ -307,11 +314,7 @@ bool TDBSortGrid::UserDoubleClick() {
 }
 
 bool TDBSortGrid::UserClickTitle(std::string_view field) {
-  TColumn* column = ColumnByField(field);
-  if (column == nullptr) {
-    throw Exception("Grid " + Name() + " shows no column '" + std::string(field) + "'");
-  }
-  return RunUserAction([this, column] { TitleClick(*column); });
+  return RunUserAction([this, field] { TitleClick(ShownColumn(field)); });
 }
 
 }  // namespace rg

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/Dispatcher.h"
+#include "host/HostTexts.h"
 #include "host/Keys.h"
 #include "host/Session.h"
 #include "platform/Errors.h"
@@ -90,25 +91,29 @@ bool TForm::UserClose() {
   return RunUserAction([this] { Close(); });
 }
 
+// A name or shortcut the screen does not have is a slip of the caller: it is shown
+// through the dispatcher like any other error, never raised past it.
 bool TForm::UserClick(std::string_view componentName) {
-  auto* target = dynamic_cast<TClickControl*>(FindComponent(componentName));
-  if (target == nullptr) {
-    throw Exception("No button or menu item '" + std::string(componentName) + "' on " +
-                    ScreenCode());
-  }
-  if (!target->Enabled || !target->Visible) return false;
-  return RunUserAction([target] { target->Click(); });
+  return RunUserAction([this, componentName] {
+    auto* target = dynamic_cast<TClickControl*>(FindComponent(componentName));
+    if (target == nullptr) {
+      RaiseInternalError("No button or menu item '" + std::string(componentName) + "' on " +
+                         ScreenCode());
+    }
+    if (!target->Enabled || !target->Visible) Abort();
+    target->Click();
+  });
 }
 
 bool TForm::UserShortcut(std::string_view shortCutText) {
-  const std::optional<int> shortCut = TextToShortCut(shortCutText);
-  if (!shortCut) throw Exception("'" + std::string(shortCutText) + "' is not a shortcut");
-  for (TMenuItem* item : MenuItems()) {
-    if (item->ShortCut == *shortCut && item->Enabled && item->Visible) {
-      return RunUserAction([item] { item->Click(); });
+  return RunUserAction([this, shortCutText] {
+    const std::optional<int> shortCut = TextToShortCut(shortCutText);
+    if (!shortCut) RaiseInternalError("'" + std::string(shortCutText) + "' is not a shortcut");
+    for (TMenuItem* item : MenuItems()) {
+      if (item->ShortCut == *shortCut && item->Enabled && item->Visible) return item->Click();
     }
-  }
-  return false;
+    Abort();
+  });
 }
 
 void TForm::PlaceBefore(const TComponent& moved, const TComponent& anchor) {

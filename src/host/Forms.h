@@ -69,8 +69,8 @@ class TForm : public TComponent {
 
   // What a person does. Each answers whether the action ran to its end; a disabled or
   // hidden control, or a shortcut no enabled item carries, does nothing and answers
-  // false. A name or shortcut text that matches nothing on the form raises Exception:
-  // that is a fault of the caller, not something the person did.
+  // false. A name or shortcut text that matches nothing on the form is a fault of the
+  // caller, not something the person did: the dispatcher shows it as an internal error.
   bool UserActivate();
   bool UserClose();
   bool UserClick(std::string_view componentName);

@@ -54,6 +54,20 @@ TDBSortGrid& RequireGrid(const TForm& form) {
   return *grid;
 }
 
+// A person can only click what the grid shows: a step naming anything else is a fault
+// of the scenario, not an action to play.
+void RequireColumn(const TDBSortGrid& grid, const std::string& field) {
+  const TColumn* column = grid.ColumnByField(field);
+  if (!column || !column->Visible())
+    throw ScenarioFailure(grid.Name() + " shows no column " + field);
+}
+
+void RequireRow(const TDBSortGrid& grid, int row) {
+  if (row < 1 || row > grid.RowCount())
+    throw ScenarioFailure(grid.Name() + " has no row " + std::to_string(row) + " (it shows " +
+                          std::to_string(grid.RowCount()) + ")");
+}
+
 TDataSet& RequireDataSet(TForm& form, const std::string& name) {
   auto* inspection = dynamic_cast<ScreenContents*>(&form);
   TDataSet* set = inspection ? inspection->FindDataSet(name) : nullptr;
@@ -182,9 +196,11 @@ void StepPlayer::PlayOnGrid(TForm& form, const Step& step) {
   TDBSortGrid& grid = RequireGrid(form);
   switch (step.kind) {
     case StepKind::Col:
+      RequireColumn(grid, step.text);
       grid.UserSelectColumn(step.text);
       return;
     case StepKind::Row:
+      RequireRow(grid, step.row);
       grid.UserSelectRow(step.row);
       return;
     case StepKind::Type:
@@ -200,6 +216,7 @@ void StepPlayer::PlayOnGrid(TForm& form, const Step& step) {
       grid.UserDoubleClick();
       return;
     case StepKind::Title:
+      RequireColumn(grid, step.text);
       grid.UserClickTitle(step.text);
       return;
     default:

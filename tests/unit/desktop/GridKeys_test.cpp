@@ -69,6 +69,28 @@ TEST_F(GridKeysTest, F2ThenADigitReplacesTheQuantityInsteadOfAppendingToIt) {
   EXPECT_EQ(screen->dbgPadrao.EditorText(), screen->cds.FieldByName("QTRETIRADA").EditText() + "1");
 }
 
+// The view can be a step behind the grid: here a line goes while the display is
+// suspended, and the person clicks where it was. The click is shown and changes nothing;
+// nothing it raises reaches Qt's event loop.
+TEST_F(GridKeysTest, AClickOnALineTheGridNoLongerHasIsShownAndNothingEscapesIntoQt) {
+  std::vector<std::string> lines;
+  ScriptedUi shown([&lines](const std::string& line) { lines.push_back(line); });
+  Host().ui = &shown;
+  const QModelIndex last = view->model()->index(testing::DayGridScreen::kRows - 1, 0);
+  view->scrollTo(last);
+  const QPoint where = view->visualRect(last).center();
+  screen->cds.DisableControls();
+  screen->cds.Last();
+  screen->cds.Delete();
+  screen->cds.First();
+  EXPECT_NO_THROW(QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where));
+  screen->cds.EnableControls();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("exception \"Ocorreu um erro interno", 0), 0u) << lines[0];
+  EXPECT_EQ(screen->cds.RecNo(), 1);
+  EXPECT_EQ(view->model()->rowCount(), testing::DayGridScreen::kRows - 1);
+}
+
 TEST_F(GridKeysTest, PagingKeysMoveByThePageTheViewShows) {
   dialog->resize(600, 300);
   QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,35 @@ TEST_F(GridTest, AFocusMoveByTheExitHandlerReplacesTheMoveUnderWay) {
 
   EXPECT_EQ(Column(), "CODE");
   EXPECT_EQ(events, (std::vector<std::string>{"exit QTY", "column CODE", "enter CODE"}));
+}
+
+// A view a step behind the grid clicks a row just deleted or a column just hidden: the
+// click is shown as an internal error and changes nothing, and nothing is raised past
+// the dispatcher into the toolkit that delivered it.
+TEST_F(GridTest, ClicksOnWhatTheGridNoLongerShowsAreShownAndChangeNothing) {
+  grid.Columns()[1].SetVisible(false);
+  cds.Edit();
+  cds.FieldByName("CODE").SetAsString("X");
+  events.clear();
+  const std::function<bool()> stale[] = {
+      [this] { return grid.UserSelectRow(3); },
+      [this] { return grid.UserSelectRow(0); },
+      [this] { return grid.UserSelectColumn("QTY"); },
+      [this] { return grid.UserSelectColumn("NONE"); },
+      [this] { return grid.UserClickTitle("NONE"); },
+  };
+  for (const auto& click : stale) {
+    lines.clear();
+    bool completed = true;
+    EXPECT_NO_THROW(completed = click());
+    EXPECT_FALSE(completed);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("exception \"Ocorreu um erro interno", 0), 0u) << lines[0];
+  }
+  EXPECT_EQ(cds.State(), TDataSetState::Edit);
+  EXPECT_EQ(cds.RecNo(), 1);
+  EXPECT_EQ(Column(), "CODE");
+  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(GridTest, TabMovesBetweenVisibleColumnsOnly) {

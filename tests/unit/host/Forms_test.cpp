@@ -74,12 +74,20 @@ TEST_F(FormTest, CreateFormRunsTheDerivedCreateHandlerOnce) {
   EXPECT_EQ(form->events, std::vector<std::string>{"create"});
 }
 
+// A name the form does not have comes from a slip of the caller; it is shown, never
+// raised past the dispatcher into whatever delivered the click.
+const char* const kInternalErrorLine =
+    "exception \"Ocorreu um erro interno e a operação foi interrompida. Tente de novo; se o erro "
+    "se repetir, informe o suporte com os detalhes desta mensagem.\"";
+
 TEST_F(FormTest, ClickingRunsEnabledControlsOnly) {
   EXPECT_TRUE(form->UserClick("sbtGravar"));
   form->sbtGravar.Enabled = false;
   EXPECT_FALSE(form->UserClick("sbtGravar"));
   EXPECT_TRUE(form->UserClick("mnuGravar"));
-  EXPECT_THROW(form->UserClick("sbtNenhum"), Exception);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(form->UserClick("sbtNenhum"));
+  EXPECT_EQ(lines, std::vector<std::string>{kInternalErrorLine});
   EXPECT_EQ(form->events, (std::vector<std::string>{"create", "gravar", "gravar"}));
 }
 
@@ -89,7 +97,9 @@ TEST_F(FormTest, AShortcutRunsTheFirstEnabledItemThatCarriesIt) {
   form->mnuAutomatico.Enabled = false;
   EXPECT_FALSE(form->UserShortcut("Ctrl+A"));
   EXPECT_FALSE(form->UserShortcut("Ctrl+Q"));
-  EXPECT_THROW(form->UserShortcut("Ctrl+Nada"), Exception);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(form->UserShortcut("Ctrl+Nada"));
+  EXPECT_EQ(lines, std::vector<std::string>{kInternalErrorLine});
   EXPECT_EQ(form->events, (std::vector<std::string>{"create", "automatico"}));
 }
 
