@@ -21,7 +21,12 @@ namespace {
 class LinkedDemo : public EmbeddedDemo {
  public:
   LinkedDemo() {
-    if (!folder_.isValid()) throw Exception("Cannot create a folder for the demo database");
+    if (!folder_.isValid()) {
+      throw Exception(
+          "A pasta temporária do banco de demonstração não pôde ser criada. Verifique o espaço "
+          "livre e as permissões da pasta temporária.",
+          "Cannot create a folder for the demo database: " + folder_.errorString().toStdString());
+    }
     path_ = QDir(folder_.path()).filePath("demo.sqlite").toStdString();
     database_ = app::OpenDatabase("sqlite:" + path_);
     server_ = std::make_unique<app::ApplicationServer>(*database_);
@@ -61,8 +66,9 @@ bool EmbeddedDemoAvailable() {
 
 std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo() {
   throw Exception(
-      "This build has no embedded application server; start retgeral-server and use "
-      "--server HOST:PORT");
+      "Esta instalação não traz o servidor de aplicação embutido. Inicie o retgeral-server e "
+      "informe o endereço dele (--server ENDEREÇO:PORTA).",
+      "This build has no embedded application server");
 }
 
 #endif

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -18,6 +17,8 @@
 #include "desktop/NumberBox.h"
 #include "desktop/Package.h"
 #include "host/Database.h"
+#include "host/Dispatcher.h"
+#include "host/Session.h"
 #include "platform/Errors.h"
 
 namespace rg::desktop {
@@ -368,23 +369,19 @@ bool Launcher::Launch() {
   QSettings store(kOrganisation, kApplication);
   SaveSettings(store, settings);
   launch_->setEnabled(false);
-  bool completed = false;
-  std::optional<std::string> error;
-  try {
+  // A failed launch is shown as the screens' errors are, its detail behind the box's
+  // button; it can fail before the host is set up, so the Ui is in place first.
+  Host().ui = &ui_;
+  const bool completed = RunUserAction([&] {
     ServerTarget target;
     Database* database = nullptr;
     PrepareServer(settings, target, database);
     InstallHost(settings, target, ui_, database);
     RunPackage(settings);
-    completed = true;
-  } catch (const EAbort&) {
-  } catch (const std::exception& failure) {
-    error = failure.what();
-  }
+  });
   // The package restores the cursor only after a normal close.
   ui_.SetCursor(TCursor::Default);
   launch_->setEnabled(true);
-  if (error) QMessageBox::critical(this, windowTitle(), QString::fromStdString(*error));
   return completed;
 }
 

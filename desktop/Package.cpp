@@ -7,6 +7,12 @@
 namespace rg::desktop {
 namespace {
 
+// A package file that is missing, damaged or of another build: what the person can check
+// is the file named in the settings.
+constexpr const char* kPackageNotLoaded =
+    "O pacote da tela não pôde ser carregado. Verifique o arquivo do pacote nas "
+    "configurações; se o erro se repetir, informe o suporte com os detalhes desta mensagem.";
+
 std::string LoaderError() {
   const char* text = dlerror();
   return text != nullptr ? text : "unknown loader error";
@@ -18,12 +24,14 @@ Package::Package(const std::string& path) : path_(path) {
   // Every symbol resolved now, so a package built against another host library fails
   // here with the missing name instead of in the middle of a screen.
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) throw Exception("Cannot load the package " + path + ": " + LoaderError());
+  if (handle_ == nullptr) {
+    throw Exception(kPackageNotLoaded, "Cannot load the package " + path + ": " + LoaderError());
+  }
   entry_ = reinterpret_cast<Entry>(dlsym(handle_, "IniProc"));
   if (entry_ == nullptr) {
     const std::string error = LoaderError();
     dlclose(handle_);
-    throw Exception("The package " + path + " has no IniProc: " + error);
+    throw Exception(kPackageNotLoaded, "The package " + path + " has no IniProc: " + error);
   }
 }
 

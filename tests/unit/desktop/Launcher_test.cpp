@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 #include "desktop/NumberBox.h"
+#include "host/Session.h"
 
 namespace rg::desktop {
 namespace {
@@ -88,6 +92,31 @@ TEST_F(LauncherTest, EveryLaunchValueIsNamedAndDefaultsComeBackOnRequest) {
   // Back to no database of the lookups in server mode: the launcher says so.
   EXPECT_TRUE(launcher.CurrentSettings().hostDatabase.empty());
   EXPECT_TRUE(Find<QLabel>(launcher, "databaseNote")->text().contains("--database"));
+}
+
+// A launch that fails is shown as the screens' errors are: the person's sentence in the
+// box, what support needs behind its details button.
+TEST_F(LauncherTest, AFailedLaunchShowsTheSentenceAndKeepsTheCauseInTheDetail) {
+  LauncherOptions options = ServerMode();
+  options.defaultPackage = "missing/libPkg_pla08000.so";
+  Launcher launcher(options);
+  QString text, detail;
+  QTimer::singleShot(0, [&text, &detail] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    text = box->text();
+    detail = box->detailedText();
+    box->accept();
+  });
+  EXPECT_FALSE(launcher.Launch());
+  EXPECT_EQ(text,
+            "O pacote da tela não pôde ser carregado. Verifique o arquivo do pacote nas "
+            "configurações; se o erro se repetir, informe o suporte com os detalhes desta "
+            "mensagem.");
+  EXPECT_TRUE(detail.startsWith("Cannot load the package missing/libPkg_pla08000.so: "))
+      << detail.toStdString();
+  EXPECT_TRUE(Find<QPushButton>(launcher, "launch")->isEnabled());
+  Host() = HostSession{};
 }
 
 }  // namespace
