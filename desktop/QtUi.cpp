@@ -67,17 +67,20 @@ QString QtUi::TitleFor() const {
 }
 
 // While a person is asked something, or works in a window, no call is running: the
-// wait cursor the launch or a busy call set is lifted until control comes back.
+// wait cursor the launch or a busy call set is lifted, and the busy text hidden, until
+// control comes back.
 class QtUi::CursorPause {
  public:
   explicit CursorPause(QtUi& ui) : ui_(ui), wait_(ui.waitCursor_), busy_(ui.busy_) {
     ui_.waitCursor_ = ui_.busy_ = false;
     ui_.ApplyCursor();
+    if (busy_) ui_.ShowBusyText(false);
   }
   ~CursorPause() {
     ui_.waitCursor_ = wait_;
     ui_.busy_ = busy_;
     ui_.ApplyCursor();
+    if (busy_) ui_.ShowBusyText(true);
   }
 
  private:
@@ -140,9 +143,14 @@ void QtUi::ChooseStockLocation(const StockLocationRequest& request) {
   desktop::ChooseStockLocation(request, Parent());
 }
 
+void QtUi::ShowBusyText(bool shown) {
+  if (busyDialog_) busyDialog_->SetStatus(shown ? QString::fromStdString(busyText_) : QString());
+}
+
 void QtUi::BusyOn(const std::string& text) {
-  if (FormDialog* dialog = ActiveDialog()) dialog->SetStatus(QString::fromStdString(text));
+  busyDialog_ = ActiveDialog();
   busyText_ = text;
+  ShowBusyText(true);
   busy_ = true;
   ApplyCursor();
   // The call that follows blocks the loop; paint the text before it does.
@@ -150,7 +158,8 @@ void QtUi::BusyOn(const std::string& text) {
 }
 
 void QtUi::BusyOff() {
-  if (FormDialog* dialog = ActiveDialog()) dialog->SetStatus({});
+  ShowBusyText(false);
+  busyDialog_ = nullptr;
   busyText_.clear();
   busy_ = false;
   ApplyCursor();

@@ -3,6 +3,7 @@
 // chooser, a window per modal form, the busy text in the active window's status line
 // (with the seconds waited while a remote call takes long) and the application's wait
 // cursor.
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -51,6 +52,7 @@ class QtUi : public Ui {
   QString TitleFor() const;
   void ApplyCursor();
   void ShowWaited(const CallInProgress& call, std::optional<int> seconds);
+  void ShowBusyText(bool shown);
 
   QString title_;
   std::vector<FormDialog*> dialogs_;
@@ -60,6 +62,8 @@ class QtUi : public Ui {
   bool waiting_ = false;  // on a call that outlasted the waiter's grace
   bool overrideSet_ = false;
   CallWaiter waiter_;
+  // The window whose status line shows the busy text.
+  QPointer<FormDialog> busyDialog_;
 };
 
 }  // namespace rg::desktop
