@@ -21,23 +21,24 @@ MethodBodies AllBodies() {
   return bodies;
 }
 
-// A method's own faults reach the caller as they are; the database's and any other
-// failure are logged and reach the caller as a text with the log's id.
+// A method's own faults reach the caller as they are; the database's are logged and
+// reach the caller as a text with the log's id, as the registry does with any other
+// failure.
 RpcMethod Bind(Database& db, FaultLog& faults, const srv::RemoteMethod& m, MethodBody body) {
   const std::string name(m.name);
   const size_t arity = static_cast<size_t>(m.arity);
   return [&db, &faults, name, arity, body = std::move(body)](std::vector<Variant>& values) {
-    if (values.size() != arity)
-      throw EServerError(name + " takes " + std::to_string(arity) + " arguments, not " +
-                         std::to_string(values.size()));
+    if (values.size() != arity) {
+      throw EServerError("O servidor de aplicação recebeu a operação " + name + " com " +
+                         std::to_string(values.size()) + " valores em vez de " +
+                         std::to_string(arity) +
+                         ": ele é de outra versão do sistema. Atualize o servidor ou informe "
+                         "o suporte.");
+    }
     Args args(name, values);
     try {
       return body(db, args);
     } catch (const EDatabaseError& e) {
-      throw EServerError(faults.Record(name, e));
-    } catch (const Exception&) {
-      throw;
-    } catch (const std::exception& e) {
       throw EServerError(faults.Record(name, e));
     }
   };
@@ -48,7 +49,11 @@ RpcMethod Bind(Database& db, FaultLog& faults, const srv::RemoteMethod& m, Metho
 // The dispatch table is the list of remote methods: a body for a name outside it is a
 // slip of this program, caught at start-up rather than on a call.
 ApplicationServer::ApplicationServer(Database& database, std::ostream& log)
-    : database_(database), faults_(log) {
+    : database_(database),
+      faults_(log),
+      registry_([this](const std::string& method, const std::exception& failure) {
+        return faults_.Record(method, failure);
+      }) {
   EnsureSchema(database_);
   MethodBodies bodies = AllBodies();
   for (const srv::RemoteMethod& m : srv::kRemoteMethods) {

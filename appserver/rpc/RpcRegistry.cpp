@@ -2,10 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 
+#include "appserver/FaultLog.h"
 #include "platform/Errors.h"
 
 namespace rg {
+
+RpcRegistry::RpcRegistry(SlipReport onSlip) : onSlip_(std::move(onSlip)) {
+  if (onSlip_) return;
+  onSlip_ = [](const std::string& method, const std::exception& failure) {
+    static app::FaultLog log(std::cerr);
+    return log.Record(method, failure);
+  };
+}
 
 bool RpcRegistry::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -32,7 +42,15 @@ const RpcMethod* RpcRegistry::Find(std::string_view serverName, std::string_view
 RemoteReply RpcRegistry::Handle(const std::string& serverName, const std::string& method,
                                 const std::vector<RemoteArg>& args) {
   const RpcMethod* body = Find(serverName, method);
-  if (!body) return {Variant::Fault("Unknown method " + method + " of " + serverName), {}};
+  // No screen of this build asks for a method outside the shared list: the caller is of
+  // another version, and the person can only have the two brought in line.
+  if (!body) {
+    return {Variant::Fault("O servidor de aplicação não tem a operação " + method + " de " +
+                           serverName +
+                           ": ele é de outra versão do sistema. Atualize o servidor ou "
+                           "informe o suporte."),
+            {}};
+  }
 
   std::vector<Variant> values;
   values.reserve(args.size());
@@ -45,8 +63,7 @@ RemoteReply RpcRegistry::Handle(const std::string& serverName, const std::string
   } catch (const std::exception& e) {
     // A slip of the module itself (a bad index, no memory) still answers the caller
     // instead of tearing down the server.
-    return {Variant::Fault("Internal error in " + method + " of " + serverName + ": " + e.what()),
-            {}};
+    return {Variant::Fault(onSlip_(method, e)), {}};
   }
   // A method may have resized its vector; only positions the caller sent come back.
   const size_t count = std::min(args.size(), values.size());

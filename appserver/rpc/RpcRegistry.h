@@ -2,6 +2,7 @@
 // The application server's table of remote methods: modules by server name
 // ("PLA08000.rdmRetGeral"), methods by name, both matched without regard to letter case
 // as late-bound calls on the desktop platform are.
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,8 +18,16 @@ namespace rg {
 // fault carrying the exception's message.
 using RpcMethod = std::function<Variant(std::vector<Variant>& args)>;
 
+// Keeps what support needs of a slip of a method (an error that is not an rg::Exception)
+// and answers the text the caller reads instead.
+using SlipReport =
+    std::function<std::string(const std::string& method, const std::exception& failure)>;
+
 class RpcRegistry : public RpcHandler {
  public:
+  // Without a report of its own, a slip is logged to standard error under an id.
+  explicit RpcRegistry(SlipReport onSlip = {});
+
   // A second registration of the same name replaces the first.
   void Add(const std::string& serverName, const std::string& method, RpcMethod body);
   bool Has(std::string_view serverName, std::string_view method) const;
@@ -35,6 +44,7 @@ class RpcRegistry : public RpcHandler {
   const RpcMethod* Find(std::string_view serverName, std::string_view method) const;
 
   std::map<std::string, Methods, NoCaseLess> modules_;
+  SlipReport onSlip_;
 };
 
 }  // namespace rg

@@ -13,17 +13,22 @@ TEST_P(DispatchTest, EveryListedMethodHasABody) {
     const std::vector<Variant> nulls(static_cast<size_t>(m.arity));
     const RemoteReply reply = Call(m.name, nulls);
     if (reply.result.IsFault()) {
-      EXPECT_EQ(reply.result.FaultText().find("Unknown method"), std::string::npos) << m.name;
+      EXPECT_EQ(reply.result.FaultText().find("não tem a operação"), std::string::npos) << m.name;
     }
   }
 }
 
+// Only a caller of another version gets either wrong: the person reads what to have
+// done, with the operation named, since a fault carries no detail across the wire.
 TEST_P(DispatchTest, UnlistedMethodsAndWrongArgumentCountsAreFaults) {
-  EXPECT_NE(FaultOf("UsaLocalizacao", {"0001", "extra"}).find("takes 1 arguments, not 2"),
-            std::string::npos);
+  EXPECT_EQ(FaultOf("UsaLocalizacao", {"0001", "extra"}),
+            "O servidor de aplicação recebeu a operação UsaLocalizacao com 2 valores em vez de 1: "
+            "ele é de outra versão do sistema. Atualize o servidor ou informe o suporte.");
   const RemoteReply unknown = Call("GetParamEstoque", {"0001", "S", "10"});
   EXPECT_FALSE(unknown.result.IsFault());
-  EXPECT_TRUE(Call("DropEverything", {}).result.IsFault());
+  const std::string unlisted = FaultOf("DropEverything", {});
+  EXPECT_EQ(unlisted.rfind("O servidor de aplicação não tem a operação DropEverything de ", 0), 0u)
+      << unlisted;
 }
 
 // The database's own text and the statement stay in the server's log; the caller reads

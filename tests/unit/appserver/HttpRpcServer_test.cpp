@@ -184,7 +184,9 @@ TEST_F(HttpRpcServerTest, FaultsReachTheCallerAsFaultValues) {
   EXPECT_EQ(raised.FaultText(), "Registro alterado por outro usuário.");
   const Variant unknown = net.AppServer().Call("Nada", {});
   ASSERT_TRUE(unknown.IsFault());
-  EXPECT_EQ(unknown.FaultText(), "Unknown method Nada of PLA08000.rdmRetGeral");
+  EXPECT_EQ(unknown.FaultText(),
+            "O servidor de aplicação não tem a operação Nada de PLA08000.rdmRetGeral: ele é de "
+            "outra versão do sistema. Atualize o servidor ou informe o suporte.");
 }
 
 TEST_F(HttpRpcServerTest, PacketsAndDatesRoundTrip) {

@@ -24,7 +24,11 @@ class RpcRegistryTest : public ::testing::Test {
     registry.Add(kServer, "GetRetGeral",
                  [](std::vector<Variant>& args) { return Variant(args.at(7)); });
   }
-  RpcRegistry registry;
+  std::vector<std::string> slips;
+  RpcRegistry registry{[this](const std::string& method, const std::exception& failure) {
+    slips.push_back(method + ": " + failure.what());
+    return std::string("Falha registrada sob a ocorrência 1.");
+  }};
 };
 
 TEST_F(RpcRegistryTest, OnlyByReferencePositionsComeBack) {
@@ -47,10 +51,14 @@ TEST_F(RpcRegistryTest, FailuresAnswerFaults) {
     std::string server, method, fault;
   } cases[] = {
       {kServer, "SetRetGeral", "Registro alterado por outro usuário."},
-      {kServer, "Nada", "Unknown method Nada of PLA08000.rdmRetGeral"},
-      {"Est00000.rdmEstoque", "SetRetGeral", "Unknown method SetRetGeral of Est00000.rdmEstoque"},
-      // A slip of the module itself: std::out_of_range from args.at(7).
-      {kServer, "GetRetGeral", "Internal error in GetRetGeral of PLA08000.rdmRetGeral"},
+      {kServer, "Nada",
+       "O servidor de aplicação não tem a operação Nada de PLA08000.rdmRetGeral: ele é de outra "
+       "versão do sistema. Atualize o servidor ou informe o suporte."},
+      {"Est00000.rdmEstoque", "SetRetGeral",
+       "O servidor de aplicação não tem a operação SetRetGeral de Est00000.rdmEstoque"},
+      // A slip of the module itself, std::out_of_range from args.at(7): the caller reads
+      // the report's text, and the report has what support needs.
+      {kServer, "GetRetGeral", "Falha registrada sob a ocorrência 1."},
   };
   for (const auto& c : cases) {
     const RemoteReply reply = registry.Handle(c.server, c.method, {{Variant(1), true}});
@@ -58,6 +66,8 @@ TEST_F(RpcRegistryTest, FailuresAnswerFaults) {
     EXPECT_EQ(reply.result.FaultText().substr(0, c.fault.size()), c.fault);
     EXPECT_TRUE(reply.refs.empty()) << c.method;
   }
+  ASSERT_EQ(slips.size(), 1u);
+  EXPECT_EQ(slips[0].rfind("GetRetGeral: ", 0), 0u) << slips[0];
 }
 
 TEST_F(RpcRegistryTest, ConnectionCallsInProcess) {
