@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/Errors.h"
+
 namespace rg::app {
 
 FaultLog::FaultLog(std::ostream& out) : out_(out) {}
@@ -24,8 +26,9 @@ std::string FaultLog::NextId() {
 
 std::string FaultLog::Record(const std::string& method, const std::exception& failure) {
   const std::string id = NextId();
-  out_ << "retgeral-server: fault " << id << " in " << method << ": " << failure.what()
-       << std::endl;
+  const auto* ours = dynamic_cast<const Exception*>(&failure);
+  out_ << "retgeral-server: fault " << id << " in " << method << ": "
+       << (ours ? ours->DetailOrMessage() : std::string(failure.what())) << std::endl;
   return "Falha no servidor de aplicação (ocorrência " + id +
          "): nada foi gravado. Informe este número ao suporte.";
 }

@@ -18,19 +18,19 @@ CallWaiter& InstalledWaiter() {
   return waiter;
 }
 
-// Rethrows a conversion failure as the same kind of error, with the call named in front,
-// so the user sees which answer did not fit.
+// Rethrows a conversion failure as the same kind of error, with the call named in front
+// of its detail, so support sees which answer did not fit.
 template <typename Convert>
 Variant ConvertForCall(const std::string& method, int position, Convert&& convert) {
   const std::string prefix = method + ", argument " + std::to_string(position) + ": ";
   try {
     return convert();
   } catch (const EVariantTypeCastError& e) {
-    throw EVariantTypeCastError(prefix + e.what());
+    throw EVariantTypeCastError(e.Message(), prefix + e.DetailOrMessage());
   } catch (const EConvertError& e) {
-    throw EConvertError(prefix + e.what());
+    throw EConvertError(e.Message(), prefix + e.DetailOrMessage());
   } catch (const EServerError& e) {
-    throw EServerError(prefix + e.what());
+    throw EServerError(e.Message(), prefix + e.DetailOrMessage());
   }
 }
 

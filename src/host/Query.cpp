@@ -95,7 +95,8 @@ void TADOIBQuery::Load(Database& database, const std::string& sql) {
   try {
     SetData(Variant(database.Query(sql, params_)));
   } catch (const EDatabaseError& e) {
-    throw EDatabaseError(host_text::kLookupFailed, "Query '" + Name() + "': " + e.Message());
+    throw EDatabaseError(host_text::kLookupFailed,
+                         "Query '" + Name() + "': " + e.DetailOrMessage());
   }
 }
 

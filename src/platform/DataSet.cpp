@@ -4,6 +4,7 @@
 
 #include "platform/DataSetImpl.h"
 #include "platform/Errors.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -38,7 +39,8 @@ void TDataSet::Impl::NotifyScrolled() {
 
 void TDataSet::Impl::CheckActive() const {
   if (state == TDataSetState::Inactive)
-    throw EDatabaseError(self.Name() + ": Cannot perform this operation on a closed dataset");
+    throw EDatabaseError(platform_text::kInternalError,
+                         self.Name() + ": Cannot perform this operation on a closed dataset");
   Sync();
 }
 
@@ -90,10 +92,12 @@ TDataSet::~TDataSet() {
 TField& TDataSet::AddField(FieldDef def) {
   Impl& d = *impl_;
   if (d.state != TDataSetState::Inactive)
-    throw EDatabaseError(name_ + ": Cannot add field '" + def.name + "' to an open dataset");
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Cannot add field '" + def.name + "' to an open dataset");
   if (!d.persistent) d.fields.clear();  // fields taken from a packet give way to a layout
   if (FindField(def.name))
-    throw EDatabaseError(name_ + ": Duplicate field name '" + def.name + "'");
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Duplicate field name '" + def.name + "'");
   d.persistent = true;
   d.extras.clear();
   d.fields.push_back(
@@ -127,7 +131,8 @@ size_t TDataSet::FieldCount() const {
 
 TField& TDataSet::Fields(size_t index) const {
   if (index >= impl_->fields.size())
-    throw EDatabaseError(name_ + ": Field index " + std::to_string(index) + " out of range");
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Field index " + std::to_string(index) + " out of range");
   return *impl_->fields[index];
 }
 
@@ -139,7 +144,8 @@ TField* TDataSet::FindField(std::string_view name) const {
 
 TField& TDataSet::FieldByName(std::string_view name) const {
   if (TField* f = FindField(name)) return *f;
-  throw EDatabaseError(name_ + ": Field '" + std::string(name) + "' not found");
+  throw EDatabaseError(platform_text::kInternalError,
+                       name_ + ": Field '" + std::string(name) + "' not found");
 }
 
 std::vector<FieldDef> TDataSet::FieldDefs() const {
@@ -152,7 +158,8 @@ std::vector<FieldDef> TDataSet::FieldDefs() const {
 
 void TDataSet::CreateDataSet() {
   if (impl_->fields.empty())
-    throw EDatabaseError(name_ + ": Cannot create a dataset without fields");
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Cannot create a dataset without fields");
   Close();
   Open();
 }
@@ -160,7 +167,9 @@ void TDataSet::CreateDataSet() {
 void TDataSet::Open() {
   Impl& d = *impl_;
   if (d.state != TDataSetState::Inactive) return;
-  if (d.fields.empty()) throw EDatabaseError(name_ + ": Cannot open a dataset without fields");
+  if (d.fields.empty())
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Cannot open a dataset without fields");
   d.Fire(BeforeOpen);
   d.RecomputeWidth();
   d.state = TDataSetState::Browse;
@@ -311,7 +320,8 @@ void TDataSet::GotoBookmark(Bookmark bookmark) {
   const int position =
       BookmarkValid(bookmark) ? d.ViewPosition(static_cast<uint32_t>(bookmark - d.idBase)) : -1;
   if (position < 0)
-    throw EDatabaseError(name_ + ": Record not found (the bookmark is no longer valid)");
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Record not found (the bookmark is no longer valid)");
   d.Fire(BeforeScroll);
   const int before = d.cur;
   d.SetCursor(position);
@@ -367,9 +377,12 @@ void TDataSet::WriteCurrentValue(int fieldIndex, Variant value) {
   Impl& d = *impl_;
   TField& field = Fields(static_cast<size_t>(fieldIndex));
   if (d.displaySlot >= 0)
-    throw EDatabaseError(name_ + ": Field '" + field.FieldName() +
-                         "' cannot be modified while a grid row is being drawn");
-  if (!d.Editing()) throw EDatabaseError(name_ + ": Dataset not in edit or insert mode");
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Field '" + field.FieldName() +
+                             "' cannot be modified while a grid row is being drawn");
+  if (!d.Editing())
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Dataset not in edit or insert mode");
   if (d.state == TDataSetState::Insert) {
     d.Row(d.editSlot)[fieldIndex] = std::move(value);
   } else {
@@ -388,8 +401,9 @@ DisplayRowScope::DisplayRowScope(TDataSet& set, int recNo) : set_(set) {
   TDataSet::Impl& d = *set.impl_;
   d.CheckActive();
   if (recNo < 1 || recNo > static_cast<int>(d.view.size()))
-    throw EDatabaseError(set.Name() + ": Row " + std::to_string(recNo) +
-                         " is outside the view (1.." + std::to_string(d.view.size()) + ")");
+    throw EDatabaseError(platform_text::kInternalError,
+                         set.Name() + ": Row " + std::to_string(recNo) +
+                             " is outside the view (1.." + std::to_string(d.view.size()) + ")");
   previous_ = d.displaySlot;
   d.displaySlot = d.view[recNo - 1];
 }

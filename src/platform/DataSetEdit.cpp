@@ -186,7 +186,9 @@ void TDataSet::Append() {
 void TDataSet::Post() {
   Impl& d = *impl_;
   d.CheckActive();
-  if (!d.Editing()) throw EDatabaseError(name_ + ": Dataset not in edit or insert mode");
+  if (!d.Editing())
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Dataset not in edit or insert mode");
   d.CheckRequired();
   d.Fire(BeforePost);
   const uint32_t slot = d.editSlot;
@@ -217,7 +219,8 @@ void TDataSet::Delete() {
   d.CheckActive();
   if (d.state == TDataSetState::Insert) return Cancel();
   if (d.view.empty())
-    throw EDatabaseError(name_ + ": Cannot perform this operation on an empty dataset");
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Cannot perform this operation on an empty dataset");
   d.Fire(BeforeDelete);
   d.Fire(BeforeScroll);
   const bool wasEditing = d.Editing();

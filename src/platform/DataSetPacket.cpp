@@ -110,11 +110,10 @@ std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan, 
       try {
         converted.push_back(ToFieldValue(plan.layout[c], value));
       } catch (const Exception& e) {
-        const std::string cause = e.Detail().empty() ? e.Message() : e.Detail();
         throw EDatabaseError(platform_text::kDataNotLoaded,
                              set.Name() + ": row " + std::to_string(r + 1) +
                                  " of the data packet: field '" + plan.layout[c].name +
-                                 "': " + cause);
+                                 "': " + e.DetailOrMessage());
       }
     }
   }
@@ -183,7 +182,9 @@ void Load(TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const Ro
     order.clear();
     for (const std::string& name : SplitList(d.indexFieldNames)) {
       auto ref = findNew(name);
-      if (!ref) throw EDatabaseError(set.Name() + ": Field '" + name + "' not found");
+      if (!ref)
+        throw EDatabaseError(platform_text::kInternalError,
+                             set.Name() + ": Field '" + name + "' not found");
       order.push_back(ref->index);
     }
   }

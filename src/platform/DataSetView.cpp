@@ -6,6 +6,7 @@
 #include "platform/DataSetImpl.h"
 #include "platform/Errors.h"
 #include "platform/FieldValue.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -224,8 +225,9 @@ LocateKey MakeLocateKey(const TDataSet::Impl& d, const std::vector<int>& fieldLi
   if (keyValues.IsArray() && keyValues.ArrayLength() == fieldList.size())
     items = keyValues.AsArray().data();
   else if (fieldList.size() != 1 || keyValues.IsArray())
-    throw EDatabaseError(d.self.Name() + ": Locate needs one value for each of its " +
-                         std::to_string(fieldList.size()) + " key fields");
+    throw EDatabaseError(platform_text::kInternalError,
+                         d.self.Name() + ": Locate needs one value for each of its " +
+                             std::to_string(fieldList.size()) + " key fields");
   LocateKey key;
   size_t toConvert = 0;
   for (size_t i = 0; i < fieldList.size(); ++i)
@@ -285,7 +287,9 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, Loca
   Impl& d = *impl_;
   d.CheckActive();
   const std::vector<int> fieldList = d.LocateFields(keyFields);
-  if (fieldList.empty()) throw EDatabaseError(name_ + ": Locate needs at least one key field");
+  if (fieldList.empty())
+    throw EDatabaseError(platform_text::kInternalError,
+                         name_ + ": Locate needs at least one key field");
   const LocateKey key = MakeLocateKey(d, fieldList, keyValues);
   CheckBrowseMode();
   d.Fire(BeforeScroll);

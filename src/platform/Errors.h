@@ -16,6 +16,8 @@ class Exception : public std::runtime_error {
       : std::runtime_error(message), detail_(std::move(detail)) {}
   std::string Message() const { return what(); }
   const std::string& Detail() const { return detail_; }
+  // What support reads, and what an error that wraps this one for support quotes.
+  std::string DetailOrMessage() const { return detail_.empty() ? Message() : detail_; }
 
  private:
   std::string detail_;

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/FieldValue.h"
 #include "platform/Format.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -21,9 +22,11 @@ bool TField::IsNull() const {
 
 void TField::SetValue(const Variant& value) {
   if (ReadOnly)
-    throw EDatabaseError(owner_.Name() + ": Field '" + def_.name + "' cannot be modified");
+    throw EDatabaseError(platform_text::kInternalError,
+                         owner_.Name() + ": Field '" + def_.name + "' cannot be modified");
   if (owner_.State() != TDataSetState::Edit && owner_.State() != TDataSetState::Insert)
-    throw EDatabaseError(owner_.Name() + ": Dataset not in edit or insert mode");
+    throw EDatabaseError(platform_text::kInternalError,
+                         owner_.Name() + ": Dataset not in edit or insert mode");
   Variant stored = ToFieldValue(def_, value);
   // A person typing into the grid reaches this one: it speaks of the column's title.
   if (MaxValue && !stored.IsNull() && stored.IsNumeric() && stored.ToDouble() > *MaxValue) {

@@ -395,7 +395,7 @@ class Parser {
                                      ? "field '" + def.name + "'"
                                      : std::string("a ") + TypeName(other.type);
       Fail(at, "'" + literal.literal.ToString() + "' is not a valid value for " + target + " (" +
-                   e.what() + ")");
+                   e.DetailOrMessage() + ")");
     }
     literal.type = other.type;
     literal.fixed = other.fixed;

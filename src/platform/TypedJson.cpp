@@ -49,7 +49,7 @@ FieldDef DecodeField(const json& j, const std::string& path) {
   try {
     def.type = FieldTypeFromName(type->get<std::string>());
   } catch (const EConvertError& e) {
-    Fail(path + ".type", e.what());
+    Fail(path + ".type", e.DetailOrMessage());
   }
   // Only the text types carry a size; the encoder writes none for the others, so a
   // size read for them would not survive a round trip.
@@ -122,7 +122,7 @@ Variant Decode(const json& j, const std::string& path, int depth) {
         try {
           return Variant(IsoToDateTime(d.get<std::string>()));
         } catch (const EConvertError& e) {
-          Fail(path + ".date", e.what());
+          Fail(path + ".date", e.DetailOrMessage());
         }
       }
       if (j.size() == 1 && j.contains("packet"))

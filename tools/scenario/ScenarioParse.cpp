@@ -24,7 +24,7 @@ TDateTime DateAt(const json& j, const std::string& path) {
   try {
     return IsoToDateTime(text);
   } catch (const EConvertError& e) {
-    throw MalformedScenario(path, e.what());
+    throw MalformedScenario(path, e.DetailOrMessage());
   }
 }
 

@@ -40,7 +40,7 @@ Variant FieldValue(const FieldDef& def, const json& value, const std::string& pa
     try {
       return Variant(IsoToDateTime(value.get<std::string>()));
     } catch (const EConvertError& e) {
-      throw MalformedScenario(path, e.what());
+      throw MalformedScenario(path, e.DetailOrMessage());
     }
   }
   return ScenarioValue(value, path);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/Format.h"
@@ -59,7 +60,9 @@ TEST_F(FieldFixture, WritesNeedEditOrInsertState) {
     F("CODE").SetAsString("B");
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("Dataset not in edit or insert mode"), std::string::npos);
+    // A slip of the screen: the person reads the internal-error sentence, support the rest.
+    EXPECT_EQ(e.Message().rfind("Ocorreu um erro interno", 0), 0u) << e.Message();
+    EXPECT_EQ(e.Detail(), "cds: Dataset not in edit or insert mode");
   }
   EXPECT_THROW(set.Post(), EDatabaseError);
   set.Edit();
@@ -86,7 +89,8 @@ TEST_F(FieldFixture, MaxValueAndRequiredAreEnforced) {
   EXPECT_EQ(F("QTY").AsFloat(), 999999999.99999);
   F("NAME").Required = true;
   F("NAME").DisplayLabel = "Nome";
-  EXPECT_THROW(set.Post(), EDatabaseError);
+  EXPECT_THAT([this] { set.Post(); }, ::testing::ThrowsMessage<EDatabaseError>(
+                                          ::testing::StrEq("\"Nome\" deve ser informado.")));
   EXPECT_EQ(set.State(), TDataSetState::Insert);
   F("NAME").SetAsString("x");
   set.Post();
