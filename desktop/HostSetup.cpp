@@ -63,14 +63,27 @@ bool LooksLikeConninfo(const std::string& address) {
          address.find('=') != std::string::npos;
 }
 
+// The server's own words (with the password masked) are for support; the person checks
+// the connection they gave.
+std::unique_ptr<Database> ConnectPostgres(const std::string& conninfo) {
+  try {
+    return std::make_unique<PostgresDatabase>(conninfo);
+  } catch (const EDatabaseError& e) {
+    throw Exception(
+        "O banco das pesquisas não pôde ser aberto. Verifique a conexão informada nas "
+        "configurações; se o erro se repetir, informe o suporte com os detalhes desta mensagem.",
+        e.DetailOrMessage());
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Database> OpenHostDatabase(const std::string& address) {
   const bool sqlite = StartsWith(address, "sqlite:");
   if (!sqlite && StartsWith(address, "postgresql:") && !StartsWith(address, "postgresql://")) {
-    return std::make_unique<PostgresDatabase>(address.substr(11));
+    return ConnectPostgres(address.substr(11));
   }
-  if (!sqlite && LooksLikeConninfo(address)) return std::make_unique<PostgresDatabase>(address);
+  if (!sqlite && LooksLikeConninfo(address)) return ConnectPostgres(address);
   const std::string file = sqlite ? address.substr(7) : address;
   // SQLite would create an empty file and every lookup would then miss its tables.
   if (file.empty() || !std::filesystem::is_regular_file(file)) {

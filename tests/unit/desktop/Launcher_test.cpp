@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <optional>
+#include <string>
 
 #include "desktop/NumberBox.h"
 #include "host/Session.h"
@@ -97,25 +99,40 @@ TEST_F(LauncherTest, EveryLaunchValueIsNamedAndDefaultsComeBackOnRequest) {
 // A launch that fails is shown as the screens' errors are: the person's sentence in the
 // box, what support needs behind its details button.
 TEST_F(LauncherTest, AFailedLaunchShowsTheSentenceAndKeepsTheCauseInTheDetail) {
-  LauncherOptions options = ServerMode();
-  options.defaultPackage = "missing/libPkg_pla08000.so";
-  Launcher launcher(options);
-  QString text, detail;
-  QTimer::singleShot(0, [&text, &detail] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    text = box->text();
-    detail = box->detailedText();
-    box->accept();
-  });
-  EXPECT_FALSE(launcher.Launch());
-  EXPECT_EQ(text,
-            "O pacote da tela não pôde ser carregado. Verifique o arquivo do pacote nas "
-            "configurações; se o erro se repetir, informe o suporte com os detalhes desta "
-            "mensagem.");
-  EXPECT_TRUE(detail.startsWith("Cannot load the package missing/libPkg_pla08000.so: "))
-      << detail.toStdString();
-  EXPECT_TRUE(Find<QPushButton>(launcher, "launch")->isEnabled());
+  struct Case {
+    std::optional<std::string> database;
+    const char* text;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {std::nullopt,
+       "O pacote da tela não pôde ser carregado. Verifique o arquivo do pacote nas "
+       "configurações; se o erro se repetir, informe o suporte com os detalhes desta mensagem.",
+       "Cannot load the package missing/libPkg_pla08000.so: "},
+      // Nothing listens on port 1: the connection is refused at once.
+      {"host=127.0.0.1 port=1 dbname=retgeral connect_timeout=2",
+       "O banco das pesquisas não pôde ser aberto. Verifique a conexão informada nas "
+       "configurações; se o erro se repetir, informe o suporte com os detalhes desta mensagem.",
+       "Cannot connect to PostgreSQL: "},
+  };
+  for (const Case& c : cases) {
+    LauncherOptions options = ServerMode();
+    options.defaultPackage = "missing/libPkg_pla08000.so";
+    options.database = c.database;
+    Launcher launcher(options);
+    QString text, detail;
+    QTimer::singleShot(0, [&text, &detail] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      text = box->text();
+      detail = box->detailedText();
+      box->accept();
+    });
+    EXPECT_FALSE(launcher.Launch());
+    EXPECT_EQ(text.toStdString(), c.text);
+    EXPECT_TRUE(detail.startsWith(c.detail)) << detail.toStdString();
+    EXPECT_TRUE(Find<QPushButton>(launcher, "launch")->isEnabled());
+  }
   Host() = HostSession{};
 }
 
