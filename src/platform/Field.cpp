@@ -1,4 +1,6 @@
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
@@ -135,15 +137,51 @@ std::string TField::EditText() const {
   }
 }
 
+namespace {
+
+// The grid shows thousands separators and the user may leave them in, but only where
+// they group the integer digits by three: "2.5" typed for two and a half is no 25.
+std::optional<std::string> WithoutGrouping(std::string_view text, const FormatSettings& settings) {
+  const size_t decimal = text.find(settings.DecimalSeparator);
+  const std::string_view integer = text.substr(0, decimal);
+  if (integer.find(settings.ThousandSeparator) == std::string_view::npos) return std::string(text);
+  if (text.find(settings.ThousandSeparator, integer.size()) != std::string_view::npos)
+    return std::nullopt;
+  const size_t digits = integer.find_first_not_of("+-");
+  std::string plain(integer.substr(0, digits));
+  size_t group = 0;
+  bool first = true;
+  for (size_t i = digits; i <= integer.size(); ++i) {
+    if (i == integer.size() || integer[i] == settings.ThousandSeparator) {
+      if (group == 0 || group > 3 || (!first && group != 3)) return std::nullopt;
+      first = false;
+      group = 0;
+      continue;
+    }
+    plain += integer[i];
+    ++group;
+  }
+  if (decimal != std::string_view::npos) plain += text.substr(decimal);
+  return plain;
+}
+
+}  // namespace
+
 void TField::SetText(std::string_view text) {
   const bool isText = def_.type == FieldType::String || def_.type == FieldType::FixedString;
   if (text.empty() || (!isText && Trim(text).empty())) return Clear();
   if (def_.type == FieldType::Float) {
-    // The grid shows thousands separators; the user may leave them in.
-    std::string plain;
-    for (char c : Trim(text))
-      if (c != GlobalFormatSettings().ThousandSeparator) plain += c;
-    return SetValue(Variant(StrToFloat(plain)));
+    const std::string typed = Trim(text);
+    const FormatSettings& settings = GlobalFormatSettings();
+    const std::optional<std::string> plain = WithoutGrouping(typed, settings);
+    const std::optional<double> value = plain ? TryStrToFloat(*plain, settings) : std::nullopt;
+    if (!value) {
+      throw EConvertError("\"" + typed + "\" não é um número para \"" + Caption() +
+                              "\": os decimais vêm depois de \"" + settings.DecimalSeparator +
+                              "\". Corrija o valor.",
+                          owner_.Name() + ": '" + typed + "' is not a valid floating point value");
+    }
+    return SetValue(Variant(*value));
   }
   SetValue(Variant(text));
 }

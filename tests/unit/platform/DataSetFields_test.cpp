@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "platform/Format.h"
 #include "tests/unit/platform/DataSetFixture.h"
@@ -108,6 +109,18 @@ TEST_F(FieldFixture, DisplayAndEditTextFollowTheFormats) {
   EXPECT_EQ(qty.AsFloat(), 1234.75);
   EXPECT_THROW(qty.SetText("12a"), EConvertError);
   EXPECT_EQ(qty.AsFloat(), 1234.75);
+  // Thousands separators are taken out only where they group by three; a full stop
+  // typed for the decimal point is refused, never read as a thousandfold value.
+  const std::pair<const char*, double> grouped[] = {
+      {"12.345.678", 12345678}, {"-1.234,5", -1234.5}, {"999,25", 999.25}};
+  for (const auto& [text, value] : grouped) {
+    qty.SetText(text);
+    EXPECT_EQ(qty.AsFloat(), value) << text;
+  }
+  for (const char* text : {"2.5", "1.23", "1234.567", "1.2345", ".500", "1,5.3", "2,5,1"}) {
+    EXPECT_THROW(qty.SetText(text), EConvertError) << text;
+    EXPECT_EQ(qty.AsFloat(), 999.25) << text;
+  }
   qty.SetText("");
   EXPECT_TRUE(qty.IsNull());
 
