@@ -474,12 +474,139 @@ void BM_CopyAfterEdit_Sqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5000);
 }
 
+// 6. Deleting 50 rows spread over a set of a million, each found by its position, as a
+// screen deletes the lines it walks to. Every iteration deletes 50 more rows of the same
+// set (the set shrinks by 0.005% per iteration); SQLite deletes by rowid.
+
+constexpr long kMillion = 1000000;
+constexpr int kDeletes = 50;
+
+// Positions spread over the whole set, far apart so no two deletes share a block.
+int DeletePosition(int k, int rows) {
+  return static_cast<int>((static_cast<int64_t>(k) * 7919 * 113) % rows) + 1;
+}
+
+void BM_Delete_RecordSet(benchmark::State& state) {
+  TClientDataSet set("cdsRetGeral");
+  AddFields(set, kDetail);
+  set.SetData(Variant(DetailPacket(kMillion, kMillion / kRowsPerProduct)));
+  set.Locate("CDPRODUTO", Variant(Product(0, kMillion / kRowsPerProduct)));  // an index to keep
+  int k = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kDeletes; ++i) {
+      state.PauseTiming();
+      set.SetRecNo(DeletePosition(k++, set.RecordCount()));
+      state.ResumeTiming();
+      set.Delete();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kDeletes);
+}
+
+void BM_Delete_Sqlite(benchmark::State& state) {
+  Db db;
+  db.Exec(CreateTable("retgeral", kDetail));
+  InsertAll(db, "retgeral", DetailPacket(kMillion, kMillion / kRowsPerProduct));
+  db.Exec("CREATE INDEX retgeral_produto ON retgeral (CDPRODUTO)");
+  Stmt remove(db, "DELETE FROM retgeral WHERE rowid = ?");
+  int k = 0;
+  for (auto _ : state) {
+    db.Exec("BEGIN");
+    for (int i = 0; i < kDeletes; ++i) {
+      sqlite3_bind_int64(remove.get(), 1, DeletePosition(k++, kMillion));
+      remove.Step();
+      remove.Reset();
+    }
+    db.Exec("COMMIT");
+  }
+  state.SetItemsProcessed(state.iterations() * kDeletes);
+}
+
+// 7. The first filter of a loaded set, which builds the index of the filtered field:
+// the cost should follow the rows held linearly (compare the two sizes).
+
+void BM_FirstFilter_RecordSet(benchmark::State& state) {
+  const long rows = state.range(0), products = rows / kRowsPerProduct;
+  const Variant packet(DetailPacket(rows, products));
+  TClientDataSet set("cdsRetGeral");
+  AddFields(set, kDetail);
+  set.SetFilter("CDPRODUTO = '" + Product(7, products) + "'");
+  for (auto _ : state) {
+    state.PauseTiming();
+    set.SetFiltered(false);
+    set.SetData(packet);
+    state.ResumeTiming();
+    set.SetFiltered(true);
+    benchmark::DoNotOptimize(set.RecordCount());
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_FirstFilter_Sqlite(benchmark::State& state) {
+  const long rows = state.range(0), products = rows / kRowsPerProduct;
+  Db db;
+  db.Exec(CreateTable("retgeral", kDetail));
+  InsertAll(db, "retgeral", DetailPacket(rows, products));
+  for (auto _ : state) {
+    db.Exec("CREATE INDEX retgeral_produto ON retgeral (CDPRODUTO)");
+    state.PauseTiming();
+    db.Exec("DROP INDEX retgeral_produto");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// 8. Data after one edit of a set of 100,000 rows, as a screen hands its set to the
+// server or to another set after a post. SQLite reads the whole table back.
+
+void BM_DataAfterEdit_RecordSet(benchmark::State& state) {
+  TClientDataSet set("cdsRetGeral");
+  AddFields(set, kDetail);
+  set.SetData(Variant(DetailPacket(100000, 2000)));
+  benchmark::DoNotOptimize(set.Data());
+  TField& qty = set.FieldByName("QTRETIRADA");
+  double value = 0;
+  int k = 0;
+  for (auto _ : state) {
+    set.SetRecNo(DeletePosition(k++, set.RecordCount()));
+    set.Edit();
+    qty.SetAsFloat(++value);
+    set.Post();
+    const Variant data = set.Data();
+    benchmark::DoNotOptimize(data.AsPacket().RowCount());
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_DataAfterEdit_Sqlite(benchmark::State& state) {
+  Db db;
+  db.Exec(CreateTable("retgeral", kDetail));
+  InsertAll(db, "retgeral", DetailPacket(100000, 2000));
+  Stmt update(db, "UPDATE retgeral SET QTRETIRADA = ? WHERE rowid = ?");
+  Stmt select(db, "SELECT * FROM retgeral");
+  double value = 0;
+  int k = 0;
+  for (auto _ : state) {
+    sqlite3_bind_double(update.get(), 1, ++value);
+    sqlite3_bind_int64(update.get(), 2, DeletePosition(k++, 100000));
+    update.Step();
+    update.Reset();
+    size_t bytes = 0;
+    while (select.Step())
+      for (int c = 0; c < static_cast<int>(kDetail.size()); ++c)
+        bytes += static_cast<size_t>(sqlite3_column_bytes(select.get(), c));
+    select.Reset();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
 BENCHMARK(BM_Load_RecordSet)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Sqlite)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_RecordSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Filter_Sqlite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Locate_RecordSet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Locate_Sqlite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Filter_RecordSet)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Filter_Sqlite)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Locate_RecordSet)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Locate_Sqlite)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditPost_RecordSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditPost_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Copy_RecordSet)->Unit(benchmark::kMillisecond);
@@ -487,6 +614,12 @@ BENCHMARK(BM_Copy_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAfterEdit_RecordSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAfterEdit_RecordSetViaPacket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAfterEdit_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete_RecordSet)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Delete_Sqlite)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstFilter_RecordSet)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFilter_Sqlite)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataAfterEdit_RecordSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataAfterEdit_Sqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
