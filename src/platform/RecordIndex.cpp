@@ -39,15 +39,33 @@ uint64_t RecordIndex::KeyOfValues(const std::vector<const Variant*>& values) con
   return key;
 }
 
+void RecordIndex::Add(uint32_t slot, uint64_t key) {
+  auto& bucket = buckets_[key];
+  if (slot >= placeOf_.size()) placeOf_.resize(std::max<size_t>(slot + 1, placeOf_.size() * 2));
+  placeOf_[slot] = static_cast<uint32_t>(bucket.size());
+  bucket.push_back(slot);
+}
+
 void RecordIndex::Remove(uint32_t slot, uint64_t key) {
   auto it = buckets_.find(key);
-  if (it == buckets_.end()) return;
-  auto& slots = it->second;
-  auto pos = std::find(slots.begin(), slots.end(), slot);
-  if (pos == slots.end()) return;
-  *pos = slots.back();  // order inside a bucket does not matter
-  slots.pop_back();
-  if (slots.empty()) buckets_.erase(it);
+  if (it == buckets_.end() || slot >= placeOf_.size()) return;
+  auto& bucket = it->second;
+  const uint32_t place = placeOf_[slot];
+  if (place >= bucket.size() || bucket[place] != slot) return;
+  bucket[place] = bucket.back();  // order inside a bucket does not matter
+  placeOf_[bucket[place]] = place;
+  bucket.pop_back();
+  if (bucket.empty()) buckets_.erase(it);
+}
+
+void RecordIndex::Clear() {
+  buckets_.clear();
+  placeOf_.clear();
+}
+
+void RecordIndex::Reserve(size_t records) {
+  buckets_.reserve(records);
+  placeOf_.reserve(records);
 }
 
 const std::vector<uint32_t>& RecordIndex::Find(uint64_t key) const {

@@ -26,10 +26,12 @@ class RecordIndex {
   uint64_t KeyOfValues(const std::vector<Variant>& values) const;  // one per column
   uint64_t KeyOfValues(const std::vector<const Variant*>& values) const;
 
-  void Add(uint32_t slot, uint64_t key) { buckets_[key].push_back(slot); }
+  void Add(uint32_t slot, uint64_t key);
+  // Constant time whatever the bucket's size: a field with few values (a flag) has
+  // buckets of most of the records.
   void Remove(uint32_t slot, uint64_t key);
-  void Clear() { buckets_.clear(); }
-  void Reserve(size_t records) { buckets_.reserve(records); }
+  void Clear();
+  void Reserve(size_t records);
 
   // Candidates in no particular order; empty when none.
   const std::vector<uint32_t>& Find(uint64_t key) const;
@@ -38,6 +40,7 @@ class RecordIndex {
   std::vector<Column> columns_;
   bool caseInsensitive_;
   std::unordered_map<uint64_t, std::vector<uint32_t>> buckets_;
+  std::vector<uint32_t> placeOf_;  // per slot, its position in its bucket
 };
 
 }  // namespace rg
