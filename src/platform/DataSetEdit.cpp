@@ -18,31 +18,35 @@ uint32_t TDataSet::Impl::NewPendingSlot() {
   return slot;
 }
 
+size_t TDataSet::Impl::NaturalPosition(uint32_t slot) const {
+  const int64_t seq = slots[slot].seq;
+  const size_t at = natural.LowerBound([this, seq](uint32_t a) { return slots[a].seq < seq; });
+  return at < natural.size() && natural[at] == slot ? at : natural.size();
+}
+
 void TDataSet::Impl::NaturalInsert(uint32_t slot, int64_t beforeSlot) {
-  auto bySeq = [this](uint32_t a, int64_t seq) { return slots[a].seq < seq; };
   if (beforeSlot < 0 || slots[beforeSlot].status != Status::Live || natural.empty()) {
-    slots[slot].seq = natural.empty() ? 0 : slots[natural.back()].seq + kSeqGap;
-    natural.push_back(slot);
+    slots[slot].seq = natural.empty() ? 0 : slots[natural.Back()].seq + kSeqGap;
+    natural.PushBack(slot);
     return;
   }
-  auto at = std::lower_bound(natural.begin(), natural.end(), slots[beforeSlot].seq, bySeq);
+  const size_t at = NaturalPosition(static_cast<uint32_t>(beforeSlot));
   const int64_t next = slots[beforeSlot].seq;
-  const int64_t prev = at == natural.begin() ? next - 2 * kSeqGap : slots[*(at - 1)].seq;
+  const int64_t prev = at == 0 ? next - 2 * kSeqGap : slots[natural[at - 1]].seq;
   if (next - prev < 2) {
     // No room left between the two: renumber once, which keeps later inserts cheap.
-    for (size_t i = 0; i < natural.size(); ++i)
-      slots[natural[i]].seq = static_cast<int64_t>(i) * kSeqGap;
+    int64_t seq = 0;
+    natural.ForEach([&](uint32_t s) { slots[s].seq = seq, seq += kSeqGap; });
     NaturalInsert(slot, beforeSlot);
     return;
   }
   slots[slot].seq = prev + (next - prev) / 2;
-  natural.insert(at, slot);
+  natural.Insert(at, slot);
 }
 
 void TDataSet::Impl::NaturalErase(uint32_t slot) {
-  auto at = std::lower_bound(natural.begin(), natural.end(), slots[slot].seq,
-                             [this](uint32_t a, int64_t seq) { return slots[a].seq < seq; });
-  if (at != natural.end() && *at == slot) natural.erase(at);
+  const size_t at = NaturalPosition(slot);
+  if (at < natural.size()) natural.Erase(at);
 }
 
 void TDataSet::Impl::ClearRecords() {
@@ -50,8 +54,8 @@ void TDataSet::Impl::ClearRecords() {
   idBase += static_cast<Bookmark>(slots.size());
   values.clear();
   slots.clear();
-  natural.clear();
-  view.clear();
+  natural.Clear();
+  view.Clear();
   viewStale = false;
   for (auto& index : indexes) index->Clear();
   changeCount = 0;
@@ -75,7 +79,7 @@ void TDataSet::Impl::DiscardPendingInsert() {
   std::fill_n(Row(editSlot), width, Variant());
   const int position = cur;
   if (position >= 0 && position < static_cast<int>(view.size()) && view[position] == editSlot)
-    view.erase(view.begin() + position);
+    view.Erase(static_cast<size_t>(position));
   SetCursor(position);
 }
 
@@ -152,7 +156,7 @@ void BeginInsert(TDataSet& set, TDataSet::Impl& d, bool append) {
   const int position = append || d.cur < 0 ? static_cast<int>(d.view.size()) : d.cur;
   d.insertBefore = append || d.cur < 0 ? int64_t{-1} : int64_t{d.view[d.cur]};
   d.editSlot = d.NewPendingSlot();
-  d.view.insert(d.view.begin() + position, d.editSlot);
+  d.view.Insert(static_cast<size_t>(position), d.editSlot);
   d.cur = position;
   d.bof = d.eof = false;
   d.state = TDataSetState::Insert;
@@ -232,7 +236,7 @@ void TDataSet::Delete() {
   d.LogChange(slot, Change::Deleted);
   d.slots[slot].status = Status::Dead;
   d.ContentChanged();
-  d.view.erase(d.view.begin() + position);
+  d.view.Erase(static_cast<size_t>(position));
   d.SetCursor(position);
   if (wasEditing) d.NotifyState();
   d.NotifyChanged();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/DataSet.h"
+#include "platform/DataSetSlotList.h"
 #include "platform/FilterExpression.h"
 #include "platform/RecordIndex.h"
 
@@ -37,8 +38,8 @@ struct TDataSet::Impl {
   std::vector<Variant> values;
   std::vector<Slot> slots;
   Bookmark idBase = 0;
-  std::vector<uint32_t> natural;  // live slots in load/insertion order
-  std::vector<uint32_t> view;     // filtered, ordered; rebuilt by Sync when stale
+  SlotList natural;  // live slots in load/insertion order
+  SlotList view;     // filtered, ordered; rebuilt by Sync when stale
   // A new filter only marks the view stale: switching a filter off, setting another
   // and switching it on again then costs the records found, not a copy of them all.
   bool viewStale = false;
@@ -124,6 +125,7 @@ struct TDataSet::Impl {
   void IndexRemove(uint32_t slot);
 
   // Records.
+  size_t NaturalPosition(uint32_t slot) const;  // by its seq; natural.size() when absent
   uint32_t NewPendingSlot();
   void NaturalInsert(uint32_t slot, int64_t beforeSlot);
   void NaturalErase(uint32_t slot);

@@ -204,12 +204,13 @@ void Load(TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const Ro
   FillValues(storage, plan, rows, rowAt, converted);
   d.values = std::move(storage);
   d.slots.resize(rows);
-  d.natural.resize(rows);
+  std::vector<uint32_t> natural(rows);
   for (size_t i = 0; i < rows; ++i) {
     d.slots[i] = {static_cast<int64_t>(i) * TDataSet::Impl::kSeqGap, TDataSet::Impl::Status::Live,
                   TDataSet::Impl::Change::None};
-    d.natural[i] = static_cast<uint32_t>(i);
+    natural[i] = static_cast<uint32_t>(i);
   }
+  d.natural.Assign(natural);
   d.state = TDataSetState::Browse;
   d.RebuildView();
   d.ResetCursorToFirst();
@@ -226,10 +227,10 @@ DataPacket TDataSet::ToPacket() const {
   defs.insert(defs.end(), d.extras.begin(), d.extras.end());
   DataPacket packet(std::move(defs));
   packet.Reserve(d.natural.size());
-  for (uint32_t slot : d.natural) {
+  d.natural.ForEach([&](uint32_t slot) {
     const Variant* row = d.Row(slot);
     packet.AddRow(Row(row, row + d.width));
-  }
+  });
   return packet;
 }
 

@@ -32,7 +32,7 @@ RecordIndex& TDataSet::Impl::IndexFor(const std::vector<int>& fieldList, bool ca
   for (int f : fieldList) columns.push_back({f, fields[f]->Def().IsFixed()});
   auto index = std::make_unique<RecordIndex>(std::move(columns), caseInsensitive);
   index->Reserve(natural.size());
-  for (uint32_t slot : natural) index->Add(slot, index->KeyOfRow(Row(slot)));
+  natural.ForEach([&](uint32_t slot) { index->Add(slot, index->KeyOfRow(Row(slot))); });
   indexes.push_back(std::move(index));
   return *indexes.back();
 }
@@ -65,8 +65,9 @@ std::vector<uint32_t> TDataSet::Impl::FilterCandidates() const {
   }
   std::vector<uint32_t> result;
   if (!best) {
-    for (uint32_t slot : natural)
+    natural.ForEach([&](uint32_t slot) {
       if (filter->Matches(Row(slot))) result.push_back(slot);
+    });
     return result;
   }
   for (uint32_t slot : *best)
@@ -78,27 +79,29 @@ std::vector<uint32_t> TDataSet::Impl::FilterCandidates() const {
 
 void TDataSet::Impl::RebuildView() {
   viewStale = false;
-  view = filtered && filter ? FilterCandidates() : natural;
+  std::vector<uint32_t> slotsInView = filtered && filter ? FilterCandidates() : natural.ToVector();
   if (!orderFields.empty())
-    std::sort(view.begin(), view.end(), [this](uint32_t a, uint32_t b) { return Less(a, b); });
+    std::sort(slotsInView.begin(), slotsInView.end(),
+              [this](uint32_t a, uint32_t b) { return Less(a, b); });
+  view.Assign(slotsInView);
 }
 
 int TDataSet::Impl::ViewPosition(uint32_t slot) const {
   if (slot < positionOf.size() && positionOf[slot] < view.size() && view[positionOf[slot]] == slot)
     return static_cast<int>(positionOf[slot]);
   int position = -1;
-  auto at = std::lower_bound(view.begin(), view.end(), slot,
-                             [this](uint32_t a, uint32_t b) { return Less(a, b); });
-  if (at != view.end() && *at == slot) {
-    position = static_cast<int>(at - view.begin());
+  const size_t at = view.LowerBound([this, slot](uint32_t a) { return Less(a, slot); });
+  if (at < view.size() && view[at] == slot) {
+    position = static_cast<int>(at);
   } else {
-    auto found = std::find(view.begin(), view.end(), slot);  // only if the order was disturbed
-    if (found != view.end()) position = static_cast<int>(found - view.begin());
+    const size_t found = view.Find(slot);  // only if the order was disturbed
+    if (found != SlotList::kNone) position = static_cast<int>(found);
   }
   if (++positionMisses > view.size() / 256 + 16) {
     positionMisses = 0;
     positionOf.assign(slots.size(), UINT32_MAX);
-    for (size_t i = 0; i < view.size(); ++i) positionOf[view[i]] = static_cast<uint32_t>(i);
+    uint32_t i = 0;
+    view.ForEach([&](uint32_t s) { positionOf[s] = i++; });
   }
   return position;
 }
@@ -108,11 +111,12 @@ int TDataSet::Impl::ViewPosition(uint32_t slot) const {
 void TDataSet::Impl::PlaceAfterPost(uint32_t slot) {
   int position = cur;
   if (position < 0 || position >= static_cast<int>(view.size()) || view[position] != slot) {
-    position = static_cast<int>(std::find(view.begin(), view.end(), slot) - view.begin());
-    if (position == static_cast<int>(view.size())) return;
+    const size_t found = view.Find(slot);
+    if (found == SlotList::kNone) return;
+    position = static_cast<int>(found);
   }
   if (!Matches(slot)) {
-    view.erase(view.begin() + position);
+    view.Erase(static_cast<size_t>(position));
     SetCursor(position);
     return;
   }
@@ -120,11 +124,10 @@ void TDataSet::Impl::PlaceAfterPost(uint32_t slot) {
   const bool beforeNext =
       position + 1 == static_cast<int>(view.size()) || Less(slot, view[position + 1]);
   if (!(afterPrev && beforeNext)) {
-    view.erase(view.begin() + position);
-    auto at = std::lower_bound(view.begin(), view.end(), slot,
-                               [this](uint32_t a, uint32_t b) { return Less(a, b); });
-    position = static_cast<int>(at - view.begin());
-    view.insert(at, slot);
+    view.Erase(static_cast<size_t>(position));
+    const size_t at = view.LowerBound([this, slot](uint32_t a) { return Less(a, slot); });
+    position = static_cast<int>(at);
+    view.Insert(at, slot);
   }
   cur = position;
   bof = eof = false;
@@ -301,9 +304,9 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, Loca
       if (best < 0 || d.Less(slot, static_cast<uint32_t>(best))) best = slot;
     }
   } else if (key.valid) {
-    for (uint32_t slot : d.view)
-      if (KeyMatches(d, slot, fieldList, key, options)) {
-        best = slot;
+    for (size_t i = 0; i < d.view.size(); ++i)
+      if (KeyMatches(d, d.view[i], fieldList, key, options)) {
+        best = d.view[i];
         break;
       }
   }

@@ -1,0 +1,86 @@
+#pragma once
+// An ordered list of record slots that stays cheap to change in the middle at any size.
+// Entries live in blocks of bounded length with a count tree over the blocks, so an
+// insert or an erase moves the entries of one block and finds its place in O(log N);
+// reading positions in sequence (a walk with Next, a packet being built) is O(1) a step.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rg {
+
+class SlotList {
+ public:
+  static constexpr size_t kNone = SIZE_MAX;
+
+  SlotList() = default;
+
+  void Assign(const std::vector<uint32_t>& slots);
+  std::vector<uint32_t> ToVector() const;
+  void Clear();
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint32_t operator[](size_t position) const;
+  uint32_t Back() const { return blocks_.back().back(); }
+
+  void Insert(size_t position, uint32_t slot);
+  void PushBack(uint32_t slot) { Insert(size_, slot); }
+  void Erase(size_t position);
+
+  // The first position whose slot is not before the sought one; `before(slot)` must be
+  // true for a prefix of the list and false after it, as for std::lower_bound.
+  template <typename Before>
+  size_t LowerBound(const Before& before) const;
+  // Position of `slot` by a walk over the list; kNone when absent.
+  size_t Find(uint32_t slot) const;
+  // Calls `visit(slot)` for each entry in order.
+  template <typename Visit>
+  void ForEach(const Visit& visit) const {
+    for (const auto& block : blocks_)
+      for (uint32_t slot : block) visit(slot);
+  }
+
+ private:
+  static constexpr size_t kBlock = 1024;  // entries a block is filled with; split at twice
+
+  struct Place {
+    size_t block, offset;
+  };
+  Place Locate(size_t position) const;  // position < size()
+  size_t BlockStart(size_t block) const;
+  void CountChanged(size_t block, int64_t delta);
+  void RebuildCounts();
+
+  std::vector<std::vector<uint32_t>> blocks_;  // never an empty block
+  std::vector<size_t> tree_;                   // Fenwick tree of block lengths, 1-based
+  size_t size_ = 0;
+  // The block the last read fell in, so reads in sequence skip the tree.
+  mutable size_t hintBlock_ = 0, hintStart_ = 0;
+  mutable bool hintValid_ = false;
+};
+
+template <typename Before>
+size_t SlotList::LowerBound(const Before& before) const {
+  size_t lo = 0, hi = blocks_.size();
+  while (lo < hi) {  // first block whose last entry is not before
+    const size_t mid = (lo + hi) / 2;
+    if (before(blocks_[mid].back()))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == blocks_.size()) return size_;
+  const auto& block = blocks_[lo];
+  size_t a = 0, b = block.size();
+  while (a < b) {
+    const size_t mid = (a + b) / 2;
+    if (before(block[mid]))
+      a = mid + 1;
+    else
+      b = mid;
+  }
+  return BlockStart(lo) + a;
+}
+
+}  // namespace rg
