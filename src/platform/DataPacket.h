@@ -41,6 +41,9 @@ class DataPacket {
   // Raises EDatabaseError when the row does not have one value per field.
   void AddRow(Row row);
   void Reserve(size_t rows) { rows_.reserve(rows); }
+  // For a record set patching the packet it alone holds; each row keeps one value per
+  // field.
+  std::vector<Row>& MutableRows() { return rows_; }
 
   bool operator==(const DataPacket&) const = default;
 

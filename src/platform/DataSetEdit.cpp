@@ -50,7 +50,7 @@ void TDataSet::Impl::NaturalErase(uint32_t slot) {
 }
 
 void TDataSet::Impl::ClearRecords() {
-  ContentChanged();
+  ForgetPacket();
   idBase += static_cast<Bookmark>(slots.size());
   values.clear();
   slots.clear();
@@ -117,7 +117,7 @@ void TDataSet::Impl::CommitEdit() {
   for (int i : touchedList) row[i] = std::move(overlay[i]);
   if (reindex) IndexAdd(editSlot);
   LogChange(editSlot, Change::Modified);
-  ContentChanged();
+  ValuesChanged(editSlot);
 }
 
 void TDataSet::Impl::CommitInsert() {
@@ -125,7 +125,7 @@ void TDataSet::Impl::CommitInsert() {
   NaturalInsert(editSlot, insertBefore);
   IndexAdd(editSlot);
   LogChange(editSlot, Change::Inserted);
-  ContentChanged();
+  RecordsMoved();
 }
 
 void TDataSet::Edit() {
@@ -235,7 +235,7 @@ void TDataSet::Delete() {
   d.NaturalErase(slot);
   d.LogChange(slot, Change::Deleted);
   d.slots[slot].status = Status::Dead;
-  d.ContentChanged();
+  d.RecordsMoved();
   d.view.Erase(static_cast<size_t>(position));
   d.SetCursor(position);
   if (wasEditing) d.NotifyState();

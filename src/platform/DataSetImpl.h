@@ -2,7 +2,8 @@
 // Inside of TDataSet, shared by the files that implement it. Records live in one flat
 // array of values (slot * width + field); the view is a list of slots, so moving the
 // cursor never copies a record. Slots are never reused while the set holds its
-// records, which makes a slot (offset by the load generation) a stable bookmark.
+// records, which makes a slot (offset by the load generation) a stable bookmark; a
+// deleted record's values stay where they were until the next load.
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,10 +65,17 @@ struct TDataSet::Impl {
   std::vector<int> orderFields;
   std::vector<std::unique_ptr<RecordIndex>> indexes;
 
-  // Data of an unchanged set is the packet it handed out last: copying a set that did
-  // not change since (the screens refresh their copies often) costs no second packet.
-  mutable Variant dataCache;
-  void ContentChanged() { dataCache = Variant(); }
+  // Data is the packet handed out last, brought up to date: an unchanged set hands the
+  // same packet again (the screens refresh their copies often), and while nobody else
+  // holds it, a few changes are patched into it instead of building it anew.
+  mutable std::shared_ptr<DataPacket> packet;
+  mutable std::vector<uint32_t> packetSlots;  // slot of each row of the packet
+  mutable std::vector<uint32_t> packetStale;  // slots whose values changed since
+  mutable bool packetRowsMoved = false;       // records inserted or deleted since
+  void ValuesChanged(uint32_t slot);
+  void RecordsMoved() { packetRowsMoved = true; }
+  void ForgetPacket() const;
+  void PatchPacket() const;
 
   int changeCount = 0;
   int disableCount = 0;

@@ -234,10 +234,62 @@ DataPacket TDataSet::ToPacket() const {
   return packet;
 }
 
+void TDataSet::Impl::ValuesChanged(uint32_t slot) {
+  if (!packet) return;
+  packetStale.push_back(slot);
+  // Far behind, building the packet again costs less than patching it.
+  if (packetStale.size() > packetSlots.size() / 4 + 16) ForgetPacket();
+}
+
+void TDataSet::Impl::ForgetPacket() const {
+  packet.reset();
+  packetSlots.clear();
+  packetStale.clear();
+  packetRowsMoved = false;
+}
+
+// Rows of records that did not change are moved, not copied: only the changed and the
+// new ones are copied from the records.
+void TDataSet::Impl::PatchPacket() const {
+  std::vector<rg::Row>& rows = packet->MutableRows();
+  if (!packetRowsMoved) {
+    for (uint32_t slot : packetStale) {
+      const size_t at = NaturalPosition(slot);  // rows still follow the natural order
+      if (at < rows.size()) std::copy_n(Row(slot), width, rows[at].begin());
+    }
+  } else {
+    std::vector<uint32_t> rowOf(slots.size(), UINT32_MAX);
+    for (size_t r = 0; r < packetSlots.size(); ++r)
+      rowOf[packetSlots[r]] = static_cast<uint32_t>(r);
+    for (uint32_t slot : packetStale) rowOf[slot] = UINT32_MAX;
+    std::vector<rg::Row> next;
+    next.reserve(natural.size());
+    natural.ForEach([&](uint32_t slot) {
+      if (rowOf[slot] != UINT32_MAX) {
+        next.push_back(std::move(rows[rowOf[slot]]));
+      } else {
+        const Variant* row = Row(slot);
+        next.emplace_back(row, row + width);
+      }
+    });
+    rows = std::move(next);
+    packetSlots = natural.ToVector();
+  }
+  packetStale.clear();
+  packetRowsMoved = false;
+}
+
 Variant TDataSet::Data() const {
   const Impl& d = *impl_;
-  if (d.dataCache.IsNull()) d.dataCache = Variant(ToPacket());
-  return d.dataCache;
+  const bool stale = d.packetRowsMoved || !d.packetStale.empty();
+  if (d.packet && stale && d.packet.use_count() > 1) d.ForgetPacket();  // its holders keep it
+  if (!d.packet) {
+    d.packet = std::make_shared<DataPacket>(ToPacket());
+    d.packetSlots = d.natural.ToVector();
+  } else if (stale) {
+    d.PatchPacket();
+  }
+  return Variant(std::shared_ptr<const DataPacket>(d.packet));
 }
 
 void TDataSet::SetData(const Variant& packet) {

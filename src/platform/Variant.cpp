@@ -30,6 +30,7 @@ Variant::Variant(VariantArray items)
     : value_(std::make_shared<const VariantArray>(std::move(items))) {}
 
 Variant::Variant(DataPacket packet) : value_(std::make_shared<const DataPacket>(std::move(packet))) {}
+Variant::Variant(std::shared_ptr<const DataPacket> packet) : value_(std::move(packet)) {}
 
 Variant Variant::Fault(std::string message) {
   Variant v;

@@ -36,6 +36,7 @@ class Variant {
   Variant(TDateTime value) : value_(value) {}
   Variant(VariantArray items);
   Variant(DataPacket packet);
+  explicit Variant(std::shared_ptr<const DataPacket> packet);  // shares it, no copy
 
   // A server fault carried as a value; every conversion of it raises EServerError.
   static Variant Fault(std::string message);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "tests/unit/platform/DataSetFixture.h"
@@ -113,6 +114,48 @@ TEST_P(Scale, ScatteredDeletesAndInsertsKeepViewIndexesAndData) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Scale, ::testing::Values("", "CODE"),
                          [](const auto& info) { return info.index ? "ByCode" : "LoadOrder"; });
+
+// Data patches the packet it handed out while nobody else holds it: it must always equal
+// a packet built from scratch, and a packet someone still holds must not change.
+TEST(DataAfterChanges, EqualsAFreshPacketAndLeavesHeldPacketsAlone) {
+  TClientDataSet set("cdsData");
+  AddLayout(set);
+  set.LoadFromPacket(Numbered(3000));
+  (void)set.Data();
+  auto edit = [&](int recNo, double qty) {
+    set.SetRecNo(recNo);
+    set.Edit();
+    set.FieldByName("QTY").SetAsFloat(qty);
+    set.Post();
+  };
+  const std::vector<std::function<void()>> steps = {
+      [&] { edit(10, -1); },
+      [&] { edit(10, -2), edit(2999, -3), edit(1, -4); },
+      [&] { set.SetRecNo(1500), set.Delete(); },
+      [&] { edit(1500, -5), set.Delete(); },  // changed, then gone
+      [&] {
+        set.SetRecNo(700);
+        set.Insert();
+        set.FieldByName("CODE").SetAsString("NEW");
+        set.Post();
+        edit(700, -6);
+      },
+      [&] { set.Append(), set.FieldByName("CODE").SetAsString("LAST"), set.Post(); },
+      [&] {
+        for (int i = 1; i <= 1000; ++i) edit(i, -i);  // far behind: built again
+      },
+      [&] { set.EmptyDataSet(); },
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Variant held = set.Data();
+    const DataPacket before = held.AsPacket();
+    steps[i]();
+    EXPECT_EQ(set.Data().AsPacket(), set.ToPacket()) << "step " << i;
+    EXPECT_EQ(held.AsPacket(), before) << "step " << i << " changed a held packet";
+    steps[i]();  // the same change again, the packet now held by the set alone
+    EXPECT_EQ(set.Data().AsPacket(), set.ToPacket()) << "step " << i << " unheld";
+  }
+}
 
 }  // namespace
 }  // namespace rg::test
