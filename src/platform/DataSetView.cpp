@@ -72,8 +72,12 @@ std::vector<uint32_t> TDataSet::Impl::FilterCandidates() const {
   }
   for (uint32_t slot : *best)
     if (filter->Matches(Row(slot))) result.push_back(slot);
-  std::sort(result.begin(), result.end(),
-            [this](uint32_t a, uint32_t b) { return slots[a].seq < slots[b].seq; });
+  // A bucket keeps load order until records are removed from it or inserted before
+  // others; a bucket of a field with few values holds most records, so checking first
+  // spares sorting them.
+  auto bySeq = [this](uint32_t a, uint32_t b) { return slots[a].seq < slots[b].seq; };
+  if (!std::is_sorted(result.begin(), result.end(), bySeq))
+    std::sort(result.begin(), result.end(), bySeq);
   return result;
 }
 
