@@ -542,6 +542,23 @@ void BM_FirstFilter_RecordSet(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The same set filtered on a comparison no index serves: one pass over the rows, the
+// floor a linear first filter is measured against.
+void BM_ScanFilter_RecordSet(benchmark::State& state) {
+  const long rows = state.range(0), products = rows / kRowsPerProduct;
+  const Variant packet(DetailPacket(rows, products));
+  TClientDataSet set("cdsRetGeral");
+  AddFields(set, kDetail);
+  set.SetData(packet);
+  set.SetFilter("CDPRODUTO >= 'P999999'");
+  for (auto _ : state) {
+    set.SetFiltered(true);
+    benchmark::DoNotOptimize(set.RecordCount());
+    set.SetFiltered(false);
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
 void BM_FirstFilter_Sqlite(benchmark::State& state) {
   const long rows = state.range(0), products = rows / kRowsPerProduct;
   Db db;
@@ -603,9 +620,17 @@ void BM_DataAfterEdit_Sqlite(benchmark::State& state) {
 
 BENCHMARK(BM_Load_RecordSet)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Sqlite)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_RecordSet)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Filter_RecordSet)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(kMillion)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Filter_Sqlite)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Locate_RecordSet)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Locate_RecordSet)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(kMillion)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate_Sqlite)->Arg(10000)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditPost_RecordSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditPost_Sqlite)->Unit(benchmark::kMicrosecond);
@@ -617,6 +642,7 @@ BENCHMARK(BM_CopyAfterEdit_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delete_RecordSet)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Delete_Sqlite)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstFilter_RecordSet)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanFilter_RecordSet)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFilter_Sqlite)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataAfterEdit_RecordSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataAfterEdit_Sqlite)->Unit(benchmark::kMillisecond);

@@ -87,8 +87,8 @@ void SlotList::Insert(size_t position, uint32_t slot) {
     RebuildCounts();
     return;
   }
-  Place place = position == size_ ? Place{blocks_.size() - 1, blocks_.back().size()}
-                                  : Locate(position);
+  Place place =
+      position == size_ ? Place{blocks_.size() - 1, blocks_.back().size()} : Locate(position);
   auto& block = blocks_[place.block];
   block.insert(block.begin() + static_cast<std::ptrdiff_t>(place.offset), slot);
   ++size_;

@@ -104,7 +104,8 @@ TEST_P(Scale, ScatteredDeletesAndInsertsKeepViewIndexesAndData) {
   }
   set.SetFiltered(false);
   int expected = 0;
-  for (set.First(); !set.Eof(); set.Next()) expected += set.FieldByName("LOC").AsString() == "L1    ";
+  for (set.First(); !set.Eof(); set.Next())
+    expected += set.FieldByName("LOC").AsString() == "L1    ";
   EXPECT_EQ(l1, expected);
   // Data keeps load and insertion order, which is the view's when it has no order.
   std::vector<std::string> dataCodes = CodesOfPacket(set.Data().AsPacket());

@@ -74,8 +74,8 @@ TEST(SlotList, LowerBoundAndFindOverManyBlocks) {
   SlotList list;
   list.Assign(model);
   for (uint32_t key : {0u, 1u, 2047u, 2048u, 4096u, 11998u, 11999u, 20000u}) {
-    const size_t expected = static_cast<size_t>(
-        std::lower_bound(model.begin(), model.end(), key) - model.begin());
+    const size_t expected =
+        static_cast<size_t>(std::lower_bound(model.begin(), model.end(), key) - model.begin());
     EXPECT_EQ(list.LowerBound([key](uint32_t slot) { return slot < key; }), expected) << key;
   }
   EXPECT_EQ(list.Find(4096), 2048u);
