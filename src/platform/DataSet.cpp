@@ -100,6 +100,7 @@ TField& TDataSet::AddField(FieldDef def) {
                          name_ + ": Duplicate field name '" + def.name + "'");
   d.persistent = true;
   d.extras.clear();
+  d.ForgetPacket();  // an inactive set's packet has the layout it was built with
   d.fields.push_back(
       std::make_unique<TField>(*this, std::move(def), static_cast<int>(d.fields.size())));
   d.RecomputeWidth();

@@ -161,6 +161,10 @@ TEST(PacketLayout, WithoutPersistentFieldsThePacketIsTheLayout) {
   EXPECT_EQ(set.FieldCount(), 6u);
   set.CreateDataSet();
   EXPECT_TRUE(set.IsEmpty());
+  set.Close();
+  EXPECT_EQ(set.Data().AsPacket().Fields().size(), 6u);
+  set.AddStringField("OTHER", 5);  // a layout replaces the packet's fields
+  EXPECT_EQ(set.Data().AsPacket().Fields(), set.FieldDefs());
 }
 
 TEST_F(PacketFixture, EmptyDataSetDropsRecordsAndTheLog) {
