@@ -576,23 +576,46 @@ void BM_FirstFilter_Sqlite(benchmark::State& state) {
 // 8. Data after one edit of a set of 100,000 rows, as a screen hands its set to the
 // server or to another set after a post. SQLite reads the whole table back.
 
-void BM_DataAfterEdit_RecordSet(benchmark::State& state) {
+// What changed before Data is asked for again, and whether someone still holds the packet
+// Data handed out last (then it cannot be patched and is built anew).
+enum class DataCase { Edit, Delete, EditWhileHeld };
+
+template <DataCase kind>
+void DataAfterChange(benchmark::State& state) {
   TClientDataSet set("cdsRetGeral");
   AddFields(set, kDetail);
   set.SetData(Variant(DetailPacket(100000, 2000)));
-  benchmark::DoNotOptimize(set.Data());
+  Variant held = set.Data();
   TField& qty = set.FieldByName("QTRETIRADA");
   double value = 0;
   int k = 0;
   for (auto _ : state) {
     set.SetRecNo(DeletePosition(k++, set.RecordCount()));
-    set.Edit();
-    qty.SetAsFloat(++value);
-    set.Post();
+    if constexpr (kind == DataCase::Delete) {
+      set.Delete();
+    } else {
+      set.Edit();
+      qty.SetAsFloat(++value);
+      set.Post();
+    }
+    if constexpr (kind == DataCase::EditWhileHeld)
+      held = set.Data();
+    else
+      held = Variant();
     const Variant data = set.Data();
     benchmark::DoNotOptimize(data.AsPacket().RowCount());
   }
   state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_DataAfterEdit_RecordSet(benchmark::State& state) {
+  DataAfterChange<DataCase::Edit>(state);
+}
+void BM_DataAfterDelete_RecordSet(benchmark::State& state) {
+  DataAfterChange<DataCase::Delete>(state);
+}
+void BM_DataAfterEditWhileHeld_RecordSet(benchmark::State& state) {
+  DataAfterChange<DataCase::EditWhileHeld>(state);
 }
 
 void BM_DataAfterEdit_Sqlite(benchmark::State& state) {
@@ -645,6 +668,8 @@ BENCHMARK(BM_FirstFilter_RecordSet)->Arg(100000)->Arg(kMillion)->Unit(benchmark:
 BENCHMARK(BM_ScanFilter_RecordSet)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFilter_Sqlite)->Arg(100000)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataAfterEdit_RecordSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataAfterDelete_RecordSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataAfterEditWhileHeld_RecordSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataAfterEdit_Sqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
