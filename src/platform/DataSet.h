@@ -10,7 +10,10 @@
 // - filters are parsed into an expression tree, a quoted literal is compared by the
 //   field's type, and a refused filter leaves the set as it was;
 // - an index keeps the view ordered; equality filters and locates on indexed or
-//   previously searched fields cost in proportion to the rows found.
+//   previously searched fields cost in proportion to the rows found;
+// - deleting a record costs O(log N) at any size, inserting one O(log N) amortised, and
+//   `Data` after a few changes patches the packet it handed out last unless someone
+//   still holds it.
 #include <cstdint>
 #include <functional>
 #include <memory>
