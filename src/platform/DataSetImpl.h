@@ -73,7 +73,9 @@ struct TDataSet::Impl {
   mutable std::vector<uint32_t> packetStale;  // slots whose values changed since
   mutable bool packetRowsMoved = false;       // records inserted or deleted since
   void ValuesChanged(uint32_t slot);
-  void RecordsMoved() { packetRowsMoved = true; }
+  void RecordsMoved() {
+    if (packet) packetRowsMoved = true;
+  }
   void ForgetPacket() const;
   void PatchPacket() const;
 

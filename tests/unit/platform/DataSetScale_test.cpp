@@ -122,7 +122,10 @@ TEST(DataAfterChanges, EqualsAFreshPacketAndLeavesHeldPacketsAlone) {
   TClientDataSet set("cdsData");
   AddLayout(set);
   set.LoadFromPacket(Numbered(3000));
-  (void)set.Data();
+  set.SetRecNo(3);
+  set.Delete();  // before any packet was asked for
+  const Variant first = set.Data();
+  EXPECT_EQ(&set.Data().AsPacket(), &first.AsPacket()) << "unchanged, yet built anew";
   auto edit = [&](int recNo, double qty) {
     set.SetRecNo(recNo);
     set.Edit();
@@ -154,7 +157,9 @@ TEST(DataAfterChanges, EqualsAFreshPacketAndLeavesHeldPacketsAlone) {
     EXPECT_EQ(set.Data().AsPacket(), set.ToPacket()) << "step " << i;
     EXPECT_EQ(held.AsPacket(), before) << "step " << i << " changed a held packet";
     steps[i]();  // the same change again, the packet now held by the set alone
-    EXPECT_EQ(set.Data().AsPacket(), set.ToPacket()) << "step " << i << " unheld";
+    const Variant again = set.Data();
+    EXPECT_EQ(again.AsPacket(), set.ToPacket()) << "step " << i << " unheld";
+    EXPECT_EQ(&set.Data().AsPacket(), &again.AsPacket()) << "unchanged, yet built anew";
   }
 }
 
