@@ -26,7 +26,7 @@ void SlotList::Clear() {
   blocks_.clear();
   tree_.clear();
   size_ = 0;
-  hintValid_ = false;
+  ForgetHint();
 }
 
 void SlotList::RebuildCounts() {
@@ -36,13 +36,13 @@ void SlotList::RebuildCounts() {
     const size_t parent = i + (i & (~i + 1));
     if (parent < tree_.size()) tree_[parent] += tree_[i];
   }
-  hintValid_ = false;
+  ForgetHint();
 }
 
 void SlotList::CountChanged(size_t block, int64_t delta) {
   for (size_t i = block + 1; i < tree_.size(); i += i & (~i + 1))
     tree_[i] = static_cast<size_t>(static_cast<int64_t>(tree_[i]) + delta);
-  hintValid_ = false;
+  ForgetHint();
 }
 
 size_t SlotList::BlockStart(size_t block) const {
@@ -52,15 +52,6 @@ size_t SlotList::BlockStart(size_t block) const {
 }
 
 SlotList::Place SlotList::Locate(size_t position) const {
-  if (hintValid_ && position >= hintStart_) {
-    const size_t offset = position - hintStart_;
-    const size_t length = blocks_[hintBlock_].size();
-    if (offset < length) return {hintBlock_, offset};
-    if (offset - length < (hintBlock_ + 1 < blocks_.size() ? blocks_[hintBlock_ + 1].size() : 0)) {
-      hintStart_ += length;
-      return {++hintBlock_, offset - length};
-    }
-  }
   size_t block = 0, rest = position;
   size_t step = 1;
   while (step * 2 < tree_.size()) step *= 2;
@@ -69,15 +60,23 @@ SlotList::Place SlotList::Locate(size_t position) const {
       block += step;
       rest -= tree_[block];
     }
-  hintBlock_ = block;
-  hintStart_ = position - rest;
-  hintValid_ = true;
   return {block, rest};
 }
 
-uint32_t SlotList::operator[](size_t position) const {
-  const Place place = Locate(position);
-  return blocks_[place.block][place.offset];
+uint32_t SlotList::ReadElsewhere(size_t position) const {
+  // The next block is where a walk goes on; anywhere else takes the tree.
+  Place place;
+  if (hintLength_ > 0 && hintBlock_ + 1 < blocks_.size() &&
+      position - hintStart_ - hintLength_ < blocks_[hintBlock_ + 1].size())
+    place = {hintBlock_ + 1, position - hintStart_ - hintLength_};
+  else
+    place = Locate(position);
+  const auto& block = blocks_[place.block];
+  hintBlock_ = place.block;
+  hintStart_ = position - place.offset;
+  hintLength_ = block.size();
+  hintData_ = block.data();
+  return block[place.offset];
 }
 
 void SlotList::Insert(size_t position, uint32_t slot) {

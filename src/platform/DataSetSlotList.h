@@ -21,7 +21,11 @@ class SlotList {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  uint32_t operator[](size_t position) const;
+  // Inline for the block of the last read: the cursor's record is read once per field.
+  uint32_t operator[](size_t position) const {
+    const size_t offset = position - hintStart_;  // wraps around when before the block
+    return offset < hintLength_ ? hintData_[offset] : ReadElsewhere(position);
+  }
   uint32_t Back() const { return blocks_.back().back(); }
 
   void Insert(size_t position, uint32_t slot);
@@ -48,6 +52,8 @@ class SlotList {
     size_t block, offset;
   };
   Place Locate(size_t position) const;  // position < size()
+  uint32_t ReadElsewhere(size_t position) const;
+  void ForgetHint() const { hintLength_ = 0; }
   size_t BlockStart(size_t block) const;
   void CountChanged(size_t block, int64_t delta);
   void RebuildCounts();
@@ -55,9 +61,10 @@ class SlotList {
   std::vector<std::vector<uint32_t>> blocks_;  // never an empty block
   std::vector<size_t> tree_;                   // Fenwick tree of block lengths, 1-based
   size_t size_ = 0;
-  // The block the last read fell in, so reads in sequence skip the tree.
-  mutable size_t hintBlock_ = 0, hintStart_ = 0;
-  mutable bool hintValid_ = false;
+  // The block the last read fell in, so reads in sequence skip the tree; a length of 0
+  // when any change may have moved it.
+  mutable size_t hintBlock_ = 0, hintStart_ = 0, hintLength_ = 0;
+  mutable const uint32_t* hintData_ = nullptr;
 };
 
 template <typename Before>
