@@ -39,21 +39,33 @@ uint64_t RecordIndex::KeyOfValues(const std::vector<const Variant*>& values) con
   return key;
 }
 
-void RecordIndex::Add(uint32_t slot, uint64_t key) {
-  auto& bucket = buckets_[key];
+void RecordIndex::SetPlace(uint32_t slot, size_t place) {
   if (slot >= placeOf_.size()) placeOf_.resize(std::max<size_t>(slot + 1, placeOf_.size() * 2));
-  placeOf_[slot] = static_cast<uint32_t>(bucket.size());
-  bucket.push_back(slot);
+  placeOf_[slot] = static_cast<uint32_t>(place);
+}
+
+void RecordIndex::KeepPlaces() {
+  placesKept_ = true;
+  for (const auto& [key, bucket] : buckets_)
+    for (size_t i = 0; i < bucket.size(); ++i) SetPlace(bucket[i], i);
+}
+
+size_t RecordIndex::PlaceOf(uint32_t slot, const std::vector<uint32_t>& bucket) {
+  if (!placesKept_ && bucket.size() <= kSearched)
+    return static_cast<size_t>(std::find(bucket.begin(), bucket.end(), slot) - bucket.begin());
+  if (!placesKept_) KeepPlaces();
+  const size_t place = slot < placeOf_.size() ? placeOf_[slot] : bucket.size();
+  return place < bucket.size() && bucket[place] == slot ? place : bucket.size();
 }
 
 void RecordIndex::Remove(uint32_t slot, uint64_t key) {
   auto it = buckets_.find(key);
-  if (it == buckets_.end() || slot >= placeOf_.size()) return;
+  if (it == buckets_.end()) return;
   auto& bucket = it->second;
-  const uint32_t place = placeOf_[slot];
-  if (place >= bucket.size() || bucket[place] != slot) return;
+  const size_t place = PlaceOf(slot, bucket);
+  if (place == bucket.size()) return;
   bucket[place] = bucket.back();  // order inside a bucket does not matter
-  placeOf_[bucket[place]] = place;
+  if (placesKept_) placeOf_[bucket[place]] = static_cast<uint32_t>(place);
   bucket.pop_back();
   if (bucket.empty()) buckets_.erase(it);
 }
@@ -61,11 +73,7 @@ void RecordIndex::Remove(uint32_t slot, uint64_t key) {
 void RecordIndex::Clear() {
   buckets_.clear();
   placeOf_.clear();
-}
-
-void RecordIndex::Reserve(size_t records) {
-  buckets_.reserve(records);
-  placeOf_.reserve(records);
+  placesKept_ = false;
 }
 
 const std::vector<uint32_t>& RecordIndex::Find(uint64_t key) const {

@@ -26,12 +26,16 @@ class RecordIndex {
   uint64_t KeyOfValues(const std::vector<Variant>& values) const;  // one per column
   uint64_t KeyOfValues(const std::vector<const Variant*>& values) const;
 
-  void Add(uint32_t slot, uint64_t key);
+  void Add(uint32_t slot, uint64_t key) {
+    auto& bucket = buckets_[key];
+    if (placesKept_) SetPlace(slot, bucket.size());
+    bucket.push_back(slot);
+  }
   // Constant time whatever the bucket's size: a field with few values (a flag) has
   // buckets of most of the records.
   void Remove(uint32_t slot, uint64_t key);
   void Clear();
-  void Reserve(size_t records);
+  void Reserve(size_t records) { buckets_.reserve(records); }
 
   // Candidates in no particular order; empty when none.
   const std::vector<uint32_t>& Find(uint64_t key) const;
@@ -40,7 +44,14 @@ class RecordIndex {
   std::vector<Column> columns_;
   bool caseInsensitive_;
   std::unordered_map<uint64_t, std::vector<uint32_t>> buckets_;
-  std::vector<uint32_t> placeOf_;  // per slot, its position in its bucket
+  // Per slot, its position in its bucket; kept from the first removal from a bucket too
+  // big to search, so that building an index costs no more than filling the buckets.
+  static constexpr size_t kSearched = 64;
+  bool placesKept_ = false;
+  std::vector<uint32_t> placeOf_;
+  void SetPlace(uint32_t slot, size_t place);
+  void KeepPlaces();
+  size_t PlaceOf(uint32_t slot, const std::vector<uint32_t>& bucket);  // size() when absent
 };
 
 }  // namespace rg
