@@ -35,7 +35,10 @@ class RecordIndex {
   // buckets of most of the records.
   void Remove(uint32_t slot, uint64_t key);
   void Clear();
-  void Reserve(size_t records) { buckets_.reserve(records); }
+  // Room for a key in eight records: the fields filtered on have many records a value,
+  // and a table sized for one key a record made every insert a cache miss; a key a
+  // record still grows it at amortised constant cost.
+  void Reserve(size_t records) { buckets_.reserve(records / 8); }
 
   // Candidates in no particular order; empty when none.
   const std::vector<uint32_t>& Find(uint64_t key) const;
