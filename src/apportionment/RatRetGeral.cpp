@@ -44,6 +44,7 @@ std::unique_ptr<TfrmRatRetGeral> TfrmRatRetGeral::New() {
 void TfrmRatRetGeral::ReceiveLine(const Variant& packet, bool novoRateio) {
   cdsRatRetGeralAux.SetData(packet);
   boNovoRateio = novoRateio;
+  insertedThisOpening_.clear();
 }
 
 TfrmRetGeral& TfrmRatRetGeral::RetGeral() {

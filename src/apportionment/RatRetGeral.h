@@ -16,6 +16,9 @@
 namespace rg {
 
 class TfrmRetGeral;
+namespace srv {
+struct RetGeralWrite;
+}
 
 class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
  public:
@@ -153,6 +156,11 @@ class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   void FillNewRowFromAux();
   // SetRetGeral for `row` (a distribution row) with the operation's arguments.
   void SendRow(const std::string& operation, const TDataSet& row);
+  void SendWrite(const srv::RetGeralWrite& write);
+  // Takes the rows this opening inserted off the server again, each forgotten once its
+  // removal succeeded, so a close without confirmation leaves the server as the
+  // withdrawal screen's copy of the distribution is.
+  void RemoveUnconfirmedRows();
   void CopyBackIntoWithdrawal();
   void CopyBackRow(TDataSet& target);
   // `stored` takes the place and lot of `row` without the padding (in edit when changed).
@@ -172,6 +180,9 @@ class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
       stCdFiliCpla, stCdAlmoxarife, stCdLocalEstoq, stNrLoteEstq, stNrSubLote;
   double vrUniLancto = 0, vrQtPreviTotal = 0, vrQtRetiTotal = 0;
   TDateTime dtConsPlan;
+
+  // The numbers of the rows this opening inserted on the server and has not deleted.
+  std::vector<std::string> insertedThisOpening_;
 
   // The activation step runs once per showing, not on every return to the window.
   bool activatedThisShowing_ = false;

@@ -39,6 +39,15 @@ void TfrmRatRetGeral::FormClose(TCloseAction&) {
       RetGeral().boRateioConfirmado = false;
       throw;
     }
+  } else {
+    try {
+      RemoveUnconfirmedRows();
+    } catch (...) {
+      // The screen stays open with the rows not yet removed still known, so the next
+      // close removes them or a confirmation keeps them.
+      boFechando = false;
+      throw;
+    }
   }
   Cli_pla08002::boIdCriado = false;
 }

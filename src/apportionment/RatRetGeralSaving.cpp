@@ -107,6 +107,7 @@ void TfrmRatRetGeral::cdsRatRetGeralBeforePost(TDataSet&) {
   // was typed, so the next confirm sends it again instead of another row's edit.
   if (stOperacao == "INS") {
     SendRow("INS", cdsRatRetGeral);
+    insertedThisOpening_.push_back(cdsRatRetGeral.FieldByName("NRRETGERAL").AsString());
     stOperacao.clear();
   }
 }
@@ -181,6 +182,10 @@ void TfrmRatRetGeral::SendRow(const std::string& operation, const TDataSet& row)
     write.nrLoteEstq = text("NRLOTEESTQ");
     write.nrSubLote = text("NRSUBLOTE");
   }
+  SendWrite(write);
+}
+
+void TfrmRatRetGeral::SendWrite(const srv::RetGeralWrite& write) {
   Variant answer;
   {
     BusyScope busy(Host().MainForm, 1);
@@ -188,6 +193,25 @@ void TfrmRatRetGeral::SendRow(const std::string& operation, const TDataSet& row)
   }
   CheckResultServ(answer, true, 0);
   cdsRatRetGeral.MergeChangeLog();
+}
+
+void TfrmRatRetGeral::RemoveUnconfirmedRows() {
+  while (!insertedThisOpening_.empty()) {
+    // An inserted row took the screen's branch, day and product, and those cannot be
+    // changed on it, so the number alone names it.
+    SendWrite(srv::RetGeralWrite{.operation = "DEL",
+                                 .nrRetGeral = insertedThisOpening_.front(),
+                                 .cdFiliCpla = stCdFiliCpla,
+                                 .dtConsPlan = Variant(dtConsPlan),
+                                 .cdProduto = stCdProduto,
+                                 .qtPrevisReti = Variant(0),
+                                 .qtExtraReti = Variant(0),
+                                 .qtDevolvReti = Variant(0),
+                                 .vrUniLancto = Variant(0),
+                                 .qtRetirada = Variant(0),
+                                 .program = "DIH08002"});
+    insertedThisOpening_.erase(insertedThisOpening_.begin());
+  }
 }
 
 void TfrmRatRetGeral::sbtConfirmarClick() {
@@ -222,6 +246,7 @@ void TfrmRatRetGeral::sbtExcluirClick() {
 void TfrmRatRetGeral::cdsRatRetGeralBeforeDelete(TDataSet&) {
   stNrRetGeralExcl = cdsRatRetGeral.FieldByName("NRRETGERAL").AsString();
   SendRow("DEL", cdsRatRetGeral);
+  std::erase(insertedThisOpening_, stNrRetGeralExcl);
 }
 
 void TfrmRatRetGeral::cdsRatRetGeralAfterDelete(TDataSet&) {

@@ -1,5 +1,7 @@
 // Closing screen PLA08002: the confirmation, the checks, the saves and the rows written
 // back into the withdrawal screen.
+#include <utility>
+
 #include "host/Keys.h"
 #include "tests/unit/withdrawal/RatRetGeralFixture.h"
 
@@ -13,6 +15,23 @@ void SetWithdrawn(TfrmRatRetGeral& screen, int row, double quantity) {
   screen.cdsRatRetGeral.Post();
 }
 
+// A dinner row (no dishes), sent to the server as it is confirmed.
+void InsertDinner(TfrmRatRetGeral& screen, const char* quantity) {
+  screen.dbgPadrao.UserKey(VK_INSERT, {});
+  screen.dbgPadrao.UserType("3", false);
+  screen.dbgPadrao.UserSelectColumn("QTRETIRADA");
+  screen.dbgPadrao.UserType(quantity, true);
+  EXPECT_TRUE(screen.UserClick("sbtConfirmar"));
+}
+
+// Each write's operation and number, in the order sent.
+std::vector<std::string> Writes(const std::vector<Call>& calls) {
+  std::vector<std::string> sent;
+  for (const Call& call : calls)
+    sent.push_back(call.args[0].ToString() + " " + call.args[1].ToString());
+  return sent;
+}
+
 TEST_F(RatRetGeralTest, ClosingWithNoConfirmsNothing) {
   ui.Confirmations = {false};
   OpenOnTwoRows([&](TfrmRatRetGeral& screen) {
@@ -24,6 +43,69 @@ TEST_F(RatRetGeralTest, ClosingWithNoConfirmsNothing) {
   EXPECT_TRUE(withdrawal->cdsRateioGeral.IsEmpty());
   EXPECT_TRUE(CallsOf("SetRetGeral").empty());
   EXPECT_FALSE(Cli_pla08002::boIdCriado);
+}
+
+TEST_F(RatRetGeralTest, ClosingWithNoRemovesTheRowsThisOpeningInsertedAndStillHolds) {
+  // Yes to the deletion, No to the close. The server numbers the second row as it did
+  // the first, since the first is gone by then.
+  ui.Confirmations = {true, false};
+  OpenOnTwoRows([&](TfrmRatRetGeral& screen) {
+    InsertDinner(screen, "1");
+    screen.dbgPadrao.UserSelectRow(3);
+    EXPECT_TRUE(screen.UserClick("sbtExcluir"));
+    InsertDinner(screen, "2");
+    EXPECT_TRUE(screen.UserClose());
+    EXPECT_TRUE(screen.IsClosed());
+  });
+  const std::vector<Call> writes = CallsOf("SetRetGeral");
+  EXPECT_EQ(Writes(writes), (std::vector<std::string>{"INS 0000000042", "DEL 0000000042",
+                                                      "INS 0000000042", "DEL 0000000042"}));
+  const std::vector<Variant>& a = writes.back().args;
+  EXPECT_EQ(a[2], Variant("0001"));
+  EXPECT_EQ(a[4], Variant(kDay));
+  EXPECT_EQ(a[5], Variant("10"));
+  EXPECT_EQ(a[15], Variant("DIH08002"));
+  EXPECT_FALSE(withdrawal->boRateioConfirmado);
+  EXPECT_TRUE(withdrawal->cdsRateioGeral.IsEmpty());
+}
+
+TEST_F(RatRetGeralTest, AFailedRemovalKeepsTheScreenOpenAndTheRowKnown) {
+  struct Case {
+    bool secondAnswer;  // the answer to the close asked for again
+    std::vector<std::string> writesAfterTheFailure;
+  };
+  const Case cases[] = {
+      {false, {"DEL 0000000042"}},
+      {true, {"UPD 0000000012", "UPD 0000000011", "UPD 0000000042"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secondAnswer ? "confirmed" : "not confirmed");
+    calls.clear();
+    lines.clear();
+    withdrawal->cdsRateioGeral.SetData(Packet("cdsRateioGeral", {}));
+    bool refuseRemoval = true;
+    server["SetRetGeral"] = [&refuseRemoval](const std::vector<Variant>& args) {
+      const bool refused = args[0] == Variant("DEL") && std::exchange(refuseRemoval, false);
+      return RemoteReply{refused ? Variant::Fault("Registro bloqueado") : Variant(""), {}};
+    };
+    ui.Confirmations = {false, c.secondAnswer};
+    OpenOnTwoRows([&](TfrmRatRetGeral& screen) {
+      InsertDinner(screen, "0");
+      EXPECT_FALSE(screen.UserClose());
+      EXPECT_FALSE(screen.IsClosed());
+      EXPECT_EQ(screen.StateFields()[2], (std::pair<std::string, Variant>{"boFechando", false}));
+      calls.clear();
+      EXPECT_TRUE(screen.UserClose());
+    });
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                              return l.find("Registro bloqueado") != std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(Writes(CallsOf("SetRetGeral")), c.writesAfterTheFailure);
+    EXPECT_EQ(withdrawal->boRateioConfirmado, c.secondAnswer);
+    EXPECT_EQ(withdrawal->cdsRateioGeral.RecordCount(), c.secondAnswer ? 3 : 0);
+  }
 }
 
 TEST_F(RatRetGeralTest, ARefusedCloseKeepsTheScreenOpenOnTheRowItWasAskedFrom) {
@@ -52,6 +134,15 @@ TEST_F(RatRetGeralTest, ARefusedCloseKeepsTheScreenOpenOnTheRowItWasAskedFrom) {
     EXPECT_FALSE(withdrawal->boRateioConfirmado);
   }
   EXPECT_TRUE(CallsOf("SetRetGeral").empty());
+}
+
+TEST_F(RatRetGeralTest, ACloseRefusedByItsChecksRemovesNothingItInserted) {
+  OpenOnTwoRows([&](TfrmRatRetGeral& screen) {
+    InsertDinner(screen, "1");  // 11 of the 10 consumed
+    EXPECT_FALSE(screen.UserClose());
+    EXPECT_FALSE(screen.IsClosed());
+  });
+  EXPECT_EQ(Writes(CallsOf("SetRetGeral")), std::vector<std::string>{"INS 0000000042"});
 }
 
 TEST_F(RatRetGeralTest, AnEmptyDistributionCannotBeConfirmed) {
