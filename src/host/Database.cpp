@@ -7,6 +7,22 @@ namespace {
 Database* defaultDatabase = nullptr;
 }  // namespace
 
+// One statement per row: correct on any back end, fast on none.
+void Database::InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                          const std::vector<Row>& rows) {
+  std::string names, values;
+  for (const std::string& column : columns) {
+    names += (names.empty() ? "" : ", ") + column;
+    values += (values.empty() ? ":" : ", :") + column;
+  }
+  const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")";
+  for (const Row& row : rows) {
+    SqlParams params;
+    for (size_t i = 0; i < columns.size(); ++i) params[columns[i]] = row.at(i);
+    ExecuteCount(sql, params);
+  }
+}
+
 Transaction::Transaction(Database& database) : database_(database) {
   database_.Begin();
 }

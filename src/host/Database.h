@@ -7,6 +7,7 @@
 // One connection serves one thread at a time; share it between threads behind a lock.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/SqlParams.h"
 #include "platform/DataPacket.h"
@@ -28,6 +29,11 @@ class Database {
   // One statement; answers the rows it inserted, changed or deleted.
   virtual int64_t ExecuteCount(const std::string& sql, const SqlParams& params = {}) = 0;
   void Execute(const std::string& sql, const SqlParams& params = {}) { ExecuteCount(sql, params); }
+  // Many rows into one table, each with one value per column, in the fewest round trips
+  // the back end allows. Table and column names come from the caller's code, never from a
+  // request; values are bound. Call it inside a transaction for many rows.
+  virtual void InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                          const std::vector<Row>& rows);
   // Several statements separated by semicolons and without parameters: schema scripts.
   virtual void ExecuteScript(const std::string& sql) = 0;
 

@@ -202,6 +202,45 @@ Result Run(PGconn* conn, const std::string& sql, const SqlParams& params) {
   return result;
 }
 
+// A value in COPY's text form: \N for null, and the four characters that would end a
+// field or a row escaped.
+void AppendCopyValue(std::string& out, const Variant& value) {
+  switch (value.Type()) {
+    case VarType::Null:
+      out += "\\N";
+      return;
+    case VarType::Boolean:
+      out += value.ToBool() ? 't' : 'f';
+      return;
+    case VarType::Integer:
+      out += std::to_string(value.ToInt());
+      return;
+    case VarType::Double: {
+      char buffer[32];
+      auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value.ToDouble());
+      out.append(buffer, end);
+      return;
+    }
+    case VarType::DateTime:
+      out += SqlDateTimeText(value.ToDateTime());
+      return;
+    case VarType::String:
+      for (char c : *value.StringIf()) {
+        switch (c) {
+          case '\\': out += "\\\\"; break;
+          case '\n': out += "\\n"; break;
+          case '\r': out += "\\r"; break;
+          case '\t': out += "\\t"; break;
+          default: out += c;
+        }
+      }
+      return;
+    default:
+      throw EDatabaseError(std::string("A copied value cannot be of type ") +
+                           VarTypeName(value.Type()));
+  }
+}
+
 }  // namespace
 
 PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
@@ -255,6 +294,53 @@ int64_t PostgresDatabase::ExecuteCount(const std::string& sql, const SqlParams& 
   int64_t rows = 0;
   std::from_chars(count, count + std::char_traits<char>::length(count), rows);
   return rows;
+}
+
+void PostgresDatabase::InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                                  const std::vector<Row>& rows) {
+  if (rows.empty()) return;
+  PGconn* conn = Handle();
+  std::string names;
+  for (const std::string& column : columns) names += (names.empty() ? "" : ", ") + column;
+  const std::string sql = "COPY " + table + " (" + names + ") FROM STDIN";
+  // Checked before the copy starts, so a refusal leaves the transaction usable.
+  for (const Row& row : rows)
+    if (row.size() != columns.size())
+      throw EDatabaseError(DatabaseErrorText("A row has another number of values than columns", sql));
+  Result started(PQexec(conn, sql.c_str()), &PQclear);
+  if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
+    throw EDatabaseError(DatabaseErrorText(ErrorMessage(started.get(), conn), sql));
+  constexpr size_t kChunk = 1 << 20;
+  std::string buffer;
+  std::string refusal;
+  try {
+    for (const Row& row : rows) {
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (i) buffer += '\t';
+        AppendCopyValue(buffer, row[i]);
+      }
+      buffer += '\n';
+      if (buffer.size() >= kChunk) {
+        if (PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
+          throw EDatabaseError(PQerrorMessage(conn));
+        buffer.clear();
+      }
+    }
+    if (!buffer.empty() &&
+        PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
+      throw EDatabaseError(PQerrorMessage(conn));
+  } catch (const EDatabaseError& e) {
+    refusal = e.what();
+  }
+  // Ending the copy with a refusal makes the server drop what it received.
+  PQputCopyEnd(conn, refusal.empty() ? nullptr : refusal.c_str());
+  std::string failure;
+  while (PGresult* raw = PQgetResult(conn)) {
+    Result result(raw, &PQclear);
+    if (failure.empty() && !Succeeded(result.get())) failure = ErrorMessage(result.get(), conn);
+  }
+  if (!refusal.empty()) throw EDatabaseError(DatabaseErrorText(refusal, sql));
+  if (!failure.empty()) throw EDatabaseError(DatabaseErrorText(failure, sql));
 }
 
 void PostgresDatabase::ExecuteScript(const std::string& sql) {

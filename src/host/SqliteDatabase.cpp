@@ -71,6 +71,13 @@ class Statement {
     }
   }
 
+  // Values by position, for a statement written with "?" placeholders.
+  void BindRow(const Row& values) {
+    sqlite3_reset(stmt_);
+    for (size_t i = 0; i < values.size(); ++i)
+      if (BindValue(static_cast<int>(i) + 1, "?", values[i]) != SQLITE_OK) Fail(db_, sql_);
+  }
+
   // True while there is a row to read.
   bool Step() {
     int rc = sqlite3_step(stmt_);
@@ -270,6 +277,28 @@ int64_t SqliteDatabase::ExecuteCount(const std::string& sql, const SqlParams& pa
   while (statement.Step()) {
   }
   return sqlite3_changes64(db_);
+}
+
+// One prepared statement for all the rows: SQLite's own fastest way to load a table.
+void SqliteDatabase::InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                                const std::vector<Row>& rows) {
+  if (rows.empty()) return;
+  std::string names, marks;
+  for (const std::string& column : columns) {
+    names += (names.empty() ? "" : ", ") + column;
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+  // Checked before the first row goes in, so a refusal stores none of them.
+  for (const Row& row : rows)
+    if (row.size() != columns.size())
+      throw EDatabaseError(DatabaseErrorText("A row has another number of values than columns", sql));
+  Statement statement(Handle(), sql);
+  for (const Row& row : rows) {
+    statement.BindRow(row);
+    while (statement.Step()) {
+    }
+  }
 }
 
 void SqliteDatabase::ExecuteScript(const std::string& sql) {

@@ -26,6 +26,8 @@ class SqliteDatabase : public Database {
 
   DataPacket Query(const std::string& sql, const SqlParams& params = {}) override;
   int64_t ExecuteCount(const std::string& sql, const SqlParams& params = {}) override;
+  void InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                  const std::vector<Row>& rows) override;
   void ExecuteScript(const std::string& sql) override;
 
   void Begin() override;

@@ -113,6 +113,35 @@ TEST_P(DatabaseTest, ValuesKeepTheirTypesBothWays) {
   EXPECT_EQ(db_->Query("SELECT I FROM T WHERE D = :D", {{"D", day}}).RowCount(), 1u);
 }
 
+// Rows loaded in bulk read back as one statement per row would have stored them, texts
+// that would end a COPY field or row included; a row of the wrong width stores nothing.
+TEST_P(DatabaseTest, InsertRowsStoresEveryValueAsGiven) {
+  db_->ExecuteScript(
+      "CREATE TABLE T (N BIGINT, F DOUBLE PRECISION, S VARCHAR(40), TS TIMESTAMP, B BOOLEAN)");
+  const TDateTime moment = EncodeDateTime({2026, 12, 18, 10, 30, 15, 0});
+  const std::vector<Row> rows = {
+      {int64_t{1}, 0.1, "Feijão", moment, true},
+      {int64_t{2}, -2.5e-7, "tab\there\\ and\nnew line\r", EncodeDate(2026, 1, 2), false},
+      {int64_t{3}, Variant(), "\\N", Variant(), Variant()},
+      {int64_t{4}, 1e300, "", moment, true},
+  };
+  Transaction transaction(*db_);
+  db_->InsertRows("T", {"N", "F", "S", "TS", "B"}, rows);
+  transaction.Commit();
+  const DataPacket stored = db_->Query("SELECT N, F, S, TS, B FROM T ORDER BY N");
+  ASSERT_EQ(stored.RowCount(), rows.size());
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c)
+      EXPECT_EQ(stored.RowAt(r)[c], rows[r][c]) << "row " << r << ", column " << c;
+
+  Transaction refused(*db_);
+  EXPECT_THROW(db_->InsertRows("T", {"N", "F", "S", "TS", "B"}, {{int64_t{5}, 1.0, "x", moment,
+                                                                  true}, {int64_t{6}, 1.0}}),
+               EDatabaseError);
+  refused.Commit();
+  EXPECT_EQ(db_->Query("SELECT N FROM T WHERE N > 4").RowCount(), 0u);
+}
+
 TEST_P(DatabaseTest, ParametersAreBoundNeverSpliced) {
   db_->ExecuteScript("CREATE TABLE T (S VARCHAR(40))");
   const char* tricky = "O'Brien: it's -- here";
