@@ -123,6 +123,25 @@ CREATE TABLE IF NOT EXISTS CTRLGERACAO (
   NRGERACOES INTEGER NOT NULL);
 )sql";
 
+// Every lookup the methods make goes through a key or one of these, so a call costs the
+// same on the first day as after years of history. A launch's rows are read by list and
+// summed by product; row writes find a product's rows by branch and day; the stock checks
+// read a product's movements from a day on, and generation the movements it just made;
+// generation and its checks read a day's generated rows by service and product.
+constexpr const char* kIndexes = R"sql(
+CREATE INDEX IF NOT EXISTS TMPRETGERAL_LISTA ON TMPRETGERAL (IDLISTA, CDPRODUTO);
+CREATE INDEX IF NOT EXISTS TMPRETGERAL_PRODUTO ON TMPRETGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
+CREATE INDEX IF NOT EXISTS TMPRATGERAL_LISTA ON TMPRATGERAL (IDLISTA, CDPRODUTO);
+CREATE INDEX IF NOT EXISTS TMPRATGERAL_PRODUTO ON TMPRATGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
+CREATE INDEX IF NOT EXISTS RETGERAL_SERVICO ON RETGERAL (CDFILIAL, DTRETIRADA, CDSERVCPLA);
+CREATE INDEX IF NOT EXISTS RETGERAL_PRODUTO ON RETGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
+CREATE INDEX IF NOT EXISTS CONSPLAN_DIA ON CONSPLAN (CDFILIAL, DTCONSPLAN, CDPRODUTO);
+CREATE INDEX IF NOT EXISTS CONSPLAN_SERVICO ON CONSPLAN (CDFILIAL, CDSERVFILI, DTCONSPLAN);
+CREATE INDEX IF NOT EXISTS MOVESTOQ_PRODUTO ON MOVESTOQ (CDFILIAL, CDPRODUTO, DTLANCMOVI);
+CREATE INDEX IF NOT EXISTS MOVESTOQ_RETIRADA ON MOVESTOQ (CDFILIAL, DTLANCMOVI, NRRETGERAL);
+CREATE INDEX IF NOT EXISTS LISTARETI_DIA ON LISTARETI (CDFILIAL, DTRETIRADA);
+)sql";
+
 std::string RowTable(const char* name, const char* keyColumns, const char* flagColumn) {
   return std::string("CREATE TABLE IF NOT EXISTS ") + name + " (\n" + keyColumns + kRowColumns +
          "\n  " + flagColumn + " VARCHAR(1) NOT NULL,\n  PRIMARY KEY (CDFILIAL, DTRETIRADA, " +
@@ -141,7 +160,8 @@ std::string SchemaScript() {
       "NOT NULL,";
   return kCatalogue + RowTable("TMPRETGERAL", kLaunchKeys, "IDRATEIO") +
          RowTable("TMPRATGERAL", kLaunchKeys, "IDRATEIO") +
-         RowTable("RETGERAL", kGeneratedKeys, "IDMOVIESTQ") + kMovements + kGenerationTurns;
+         RowTable("RETGERAL", kGeneratedKeys, "IDMOVIESTQ") + kMovements + kGenerationTurns +
+         kIndexes;
 }
 
 }  // namespace
