@@ -1,6 +1,7 @@
 // MontaPrevReti and GetRetGeral assemble and re-read the launch's withdrawal; the other
 // methods here answer the branch's parameters the screen reads when it opens.
-#include <map>
+#include <set>
+#include <vector>
 
 #include "appserver/modules/Methods.h"
 #include "appserver/modules/Packets.h"
@@ -21,18 +22,14 @@ DataPacket PlanningParameters(Database& db, const std::string& branch) {
   return found;
 }
 
-DataPacket Planning(Database& db, const std::string& branch, TDateTime day) {
-  return db.Query(
-      "SELECT NRCONSPLAN, CDSERVFILI, IDTIPOCONS, CDTIPOPRAT, CDPRATO, CDFILAUXPRAT, CDPRODUTO,"
-      " QTPREVISTA FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA"
-      " ORDER BY CDPRODUTO, CDSERVFILI, CDTIPOPRAT, CDPRATO",
+// The kinds of consumption the day plans: "D" by dish, "P" per capita, "F" fixed.
+std::set<std::string> PlannedKinds(Database& db, const std::string& branch, TDateTime day) {
+  const DataPacket kinds = db.Query(
+      "SELECT DISTINCT IDTIPOCONS FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA",
       {{"CDFILIAL", branch}, {"DIA", day}});
-}
-
-bool PlansKind(const DataPacket& planning, const char* kind) {
-  for (size_t i = 0; i < planning.RowCount(); ++i)
-    if (TextAt(planning, i, "IDTIPOCONS") == kind) return true;
-  return false;
+  std::set<std::string> found;
+  for (size_t i = 0; i < kinds.RowCount(); ++i) found.insert(TextAt(kinds, i, "IDTIPOCONS"));
+  return found;
 }
 
 bool WithdrawalTypeExists(Database& db, const std::string& code) {
@@ -42,7 +39,7 @@ bool WithdrawalTypeExists(Database& db, const std::string& code) {
 }
 
 // A default dish type or dish matters only when the day plans consumption of its kind.
-std::string StatusKey(Database& db, const DataPacket& params, const DataPacket& planning) {
+std::string StatusKey(Database& db, const DataPacket& params, const std::set<std::string>& kinds) {
   struct Check {
     const char *kind, *field, *key;
   };
@@ -51,7 +48,7 @@ std::string StatusKey(Database& db, const DataPacket& params, const DataPacket& 
                               {"P", "CDTPRCONSPER", "TP_CONSPER"},
                               {"P", "CDPRACONSPER", "PRATO_CONSPER"}};
   for (const Check& c : checks)
-    if (PlansKind(planning, c.kind) && TextAt(params, 0, c.field).empty()) return c.key;
+    if (kinds.count(c.kind) && TextAt(params, 0, c.field).empty()) return c.key;
   if (!WithdrawalTypeExists(db, TextAt(params, 0, "CDTPRETIPADR"))) return "TIPORETI_NCAD";
   return "";
 }
@@ -60,86 +57,78 @@ bool IsBlockingKey(const std::string& key) {
   return !key.empty() && key != "TIPORETI_NCAD";
 }
 
-std::string DishBranch(Database& db, const std::string& dish, const std::string& branch) {
-  const DataPacket found = db.Query(
-      "SELECT CDFILAUXPRAT FROM PRATO WHERE CDPRATO = :CDPRATO"
-      " AND (CDFILAUXPRAT = :CDFILIAL OR CDFILAUXPRAT = 'P') ORDER BY CDFILAUXPRAT",
-      {{"CDPRATO", dish}, {"CDFILIAL", branch}});
-  return found.RowCount() > 0 ? TextAt(found, 0, "CDFILAUXPRAT") : "P";
-}
-
 struct Assembly {
   std::string branch;
   TDateTime day;
   ListKeys keys;
   DataPacket params;
-  std::map<std::string, StockTotal> stock;
 };
 
-// The planning row's dish, or the parameters' default for per-capita and fixed
-// consumption, which name none.
-std::pair<std::string, std::string> DishOf(const Assembly& a, const DataPacket& planning,
-                                           size_t row) {
-  const std::string kind = TextAt(planning, row, "IDTIPOCONS");
-  if (kind == "F")
-    return {TextAt(a.params, 0, "CDTPRCONSFIX"), TextAt(a.params, 0, "CDPRACONSFIX")};
-  if (kind == "P")
-    return {TextAt(a.params, 0, "CDTPRCONSPER"), TextAt(a.params, 0, "CDPRACONSPER")};
-  return {TextAt(planning, row, "CDTIPOPRAT"), TextAt(planning, row, "CDPRATO")};
+// The products' average stock cost as the detail rows carry it, for the copy to join.
+void StageUnitCosts(Database& db, const std::string& branch) {
+  db.ExecuteScript(
+      "CREATE TEMP TABLE IF NOT EXISTS CUSTOPROD (CDPRODUTO VARCHAR(10) NOT NULL PRIMARY KEY,"
+      " VRUNILANCTO DOUBLE PRECISION NOT NULL)");
+  db.Execute("DELETE FROM CUSTOPROD");
+  std::vector<Row> costs;
+  for (const auto& [product, stock] : StockByProduct(db, branch))
+    costs.push_back({product, RoundDec(stock.UnitCost(), 5)});
+  db.InsertRows("CUSTOPROD", {"CDPRODUTO", "VRUNILANCTO"}, costs);
 }
 
-Columns DetailRow(Database& db, const Assembly& a, const DataPacket& planning, size_t row,
-                  const std::string& number) {
-  const std::string product = TextAt(planning, row, "CDPRODUTO");
-  const double forecast = NumberAt(planning, row, "QTPREVISTA");
-  const auto [dishType, dish] = DishOf(a, planning, row);
-  const std::string dishBranch = TextAt(planning, row, "CDFILAUXPRAT").empty()
-                                     ? DishBranch(db, dish, a.branch)
-                                     : TextAt(planning, row, "CDFILAUXPRAT");
-  const auto stock = a.stock.find(product);
-  const double cost = stock == a.stock.end() ? 0.0 : stock->second.UnitCost();
-  return {{"IDLISTA", a.keys.list},
-          {"IDCONSPLAN", a.keys.consumption},
-          {"CDFILIAL", a.branch},
-          {"DTRETIRADA", a.day},
-          {"NRRETGERAL", number},
-          {"CDPRODUTO", product},
-          {"CDTIPORETI", TextAt(a.params, 0, "CDTPRETIPADR")},
-          {"QTPREVISRETI", forecast},
-          {"QTEXTRARETI", 0.0},
-          {"QTDEVOLVRETI", 0.0},
-          {"QTRETIRADA", forecast},
-          {"VRUNILANCTO", RoundDec(cost, 5)},
-          {"CDFILICPLA", a.branch},
-          {"DTCONSPLAN", a.day},
-          {"NRCONSPLAN", TextAt(planning, row, "NRCONSPLAN")},
-          {"CDSERVCPLA", TextAt(planning, row, "CDSERVFILI")},
-          {"CDTIPOPRAT", dishType},
-          {"CDPRATO", dish},
-          {"CDFILAUXPRAT", dishBranch},
-          {"CDALMOXARIFE", ""},
-          {"CDLOCALESTOQ", ""},
-          {"NRLOTEESTQ", ""},
-          {"NRSUBLOTE", ""},
-          {"IDRATEIO", "S"}};
-}
+// Every planning row of the day becomes a detail row, numbered in product, service, dish
+// type and dish order from the day's next number. Per-capita and fixed consumption name
+// no dish and take the parameters' defaults; a row without a dish branch takes the
+// dish's own branch, else "P", which every branch's menu shares.
+constexpr const char* kCopyPlanning =
+    "INSERT INTO TMPRETGERAL (IDLISTA, IDCONSPLAN, CDFILIAL, DTRETIRADA, NRRETGERAL, CDPRODUTO,"
+    " CDTIPORETI, QTPREVISRETI, QTEXTRARETI, QTDEVOLVRETI, QTRETIRADA, VRUNILANCTO, CDFILICPLA,"
+    " DTCONSPLAN, NRCONSPLAN, CDSERVCPLA, CDTIPOPRAT, CDPRATO, CDFILAUXPRAT, CDALMOXARIFE,"
+    " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, IDRATEIO)"
+    " SELECT :IDLISTA, :IDCONSPLAN, :CDFILIAL, :DIA,"
+    "  SUBSTR(CAST(X.NRORDEM + :PRIMEIRO + 9999999999 AS VARCHAR(11)), 2), X.CDPRODUTO,"
+    "  :CDTIPORETI, X.QTPREVISTA, 0, 0, X.QTPREVISTA, COALESCE(K.VRUNILANCTO, 0), :CDFILIAL,"
+    "  :DIA, X.NRCONSPLAN, X.CDSERVFILI, X.TIPOPRAT, X.PRATO,"
+    "  CASE WHEN X.CDFILAUXPRAT <> '' THEN X.CDFILAUXPRAT ELSE COALESCE((SELECT"
+    "   MIN(PR.CDFILAUXPRAT) FROM PRATO PR WHERE PR.CDPRATO = X.PRATO"
+    "   AND (PR.CDFILAUXPRAT = :CDFILIAL OR PR.CDFILAUXPRAT = 'P')), 'P') END,"
+    "  '', '', '', '', 'S'"
+    " FROM (SELECT C.*, ROW_NUMBER() OVER (ORDER BY C.CDPRODUTO, C.CDSERVFILI, C.CDTIPOPRAT,"
+    "   C.CDPRATO) AS NRORDEM,"
+    "  CASE C.IDTIPOCONS WHEN 'F' THEN :TPFIXO WHEN 'P' THEN :TPPER ELSE C.CDTIPOPRAT END"
+    "   AS TIPOPRAT,"
+    "  CASE C.IDTIPOCONS WHEN 'F' THEN :PRFIXO WHEN 'P' THEN :PRPER ELSE C.CDPRATO END AS PRATO"
+    "  FROM CONSPLAN C WHERE C.CDFILIAL = :CDFILIAL AND C.DTCONSPLAN = :DIA) X"
+    " LEFT JOIN CUSTOPROD K ON K.CDPRODUTO = X.CDPRODUTO";
 
 // One detail row per planned product and dish; where the branch apportions its
 // withdrawals, the same rows are proposed as the apportionment, under the same numbers.
-void Assemble(Database& db, Assembly& a) {
-  const DataPacket planning = Planning(db, a.branch, a.day);
-  a.stock = StockByProduct(db, a.branch);
-  const bool apportion = TextAt(a.params, 0, "IDRATEIORETGER") == "S";
-  long long next = NextRowNumber(db, a.branch, a.day);
-  for (size_t i = 0; i < planning.RowCount(); ++i) {
-    const Columns row = DetailRow(db, a, planning, i, RowNumber(next++));
-    InsertRow(db, kDetailTable, row);
-    if (apportion) InsertRow(db, kApportionmentTable, row);
-  }
+void Assemble(Database& db, const Assembly& a) {
+  const long long first = NextRowNumber(db, a.branch, a.day);
+  const SqlParams day = {{"CDFILIAL", a.branch}, {"DIA", a.day}};
+  const DataPacket count = db.Query(
+      "SELECT COUNT(*) AS QT FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA", day);
+  const auto rows = static_cast<long long>(NumberAt(count, 0, "QT"));
+  if (rows == 0) return;
+  RowNumber(first + rows - 1);  // refuses a day whose numbers would pass 10 digits
+  StageUnitCosts(db, a.branch);
+  SqlParams params = day;
+  params.insert({{"IDLISTA", a.keys.list},
+                 {"IDCONSPLAN", a.keys.consumption},
+                 {"PRIMEIRO", static_cast<int64_t>(first)},
+                 {"CDTIPORETI", TextAt(a.params, 0, "CDTPRETIPADR")},
+                 {"TPFIXO", TextAt(a.params, 0, "CDTPRCONSFIX")},
+                 {"PRFIXO", TextAt(a.params, 0, "CDPRACONSFIX")},
+                 {"TPPER", TextAt(a.params, 0, "CDTPRCONSPER")},
+                 {"PRPER", TextAt(a.params, 0, "CDPRACONSPER")}});
+  db.Execute(kCopyPlanning, params);
+  if (TextAt(a.params, 0, "IDRATEIORETGER") == "S")
+    db.Execute("INSERT INTO TMPRATGERAL SELECT * FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA",
+               {{"IDLISTA", a.keys.list}});
 }
 
 bool HasRows(Database& db, const std::string& list) {
-  return db.Query("SELECT NRRETGERAL FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA",
+  return db.Query("SELECT NRRETGERAL FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA LIMIT 1",
                   {{"IDLISTA", list}})
              .RowCount() > 0;
 }
@@ -151,7 +140,7 @@ Variant MontaPrevReti(Database& db, Args& args) {
   a.keys = {args.Code(1, "list key"), args.Code(7, "consumption key")};
   RequireBranch(db, a.branch);
   a.params = PlanningParameters(db, a.branch);
-  const std::string status = StatusKey(db, a.params, Planning(db, a.branch, a.day));
+  const std::string status = StatusKey(db, a.params, PlannedKinds(db, a.branch, a.day));
   Transaction transaction(db);
   TakeBranchTurn(db, a.branch);
   OpenList(db, a.branch, a.day, args.Code(3, "operator"), a.keys);
