@@ -1,7 +1,9 @@
 // The automatic generation: which services already have a withdrawal on the day, and the
 // generation itself, which makes the rows permanent and moves the stock in one
 // transaction.
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include "appserver/modules/Methods.h"
 #include "appserver/modules/Packets.h"
@@ -42,49 +44,90 @@ constexpr const char* kRowFields[] = {
     "VRUNILANCTO", "CDFILICPLA",   "DTCONSPLAN",   "NRCONSPLAN",   "CDSERVCPLA",   "CDTIPOPRAT",
     "CDPRATO",     "CDFILAUXPRAT", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",   "NRSUBLOTE"};
 
+constexpr const char* kGeneratedColumns[] = {"CDFILIAL",   "DTRETIRADA", "NRRETGERAL",
+                                             "IDORIGEM",   "CDFILIPROC", "CDOPERADOR",
+                                             "IDMOVIESTQ"};
+
+// Where each field the generation reads sits in the screen's packet, found once.
+struct PacketFields {
+  explicit PacketFields(const DataPacket& rows) {
+    for (size_t i = 0; i < std::size(kRowFields); ++i)
+      at[i] = static_cast<size_t>(rows.FieldIndex(kRowFields[i]));
+  }
+  const Variant& Of(const Row& row, std::string_view name) const {
+    for (size_t i = 0; i < std::size(kRowFields); ++i)
+      if (name == kRowFields[i]) return row[at[i]];
+    throw Exception("No generated field " + std::string(name));
+  }
+  size_t at[std::size(kRowFields)] = {};
+};
+
 struct Generation {
+  Generation(Database& db, const std::string& branch) : stock(db, branch) {}
   std::string branch, userBranch, op, origin;
   TDateTime day;
   bool allowNegative = false;
   long long nextNumber = 1;
   std::set<std::string> servicesNotMoved;
+  std::set<std::string> stockProducts;  // those whose stock the branch keeps
+  StockDraws stock;
+  std::vector<Row> generated;
 };
 
-StockPlace PlaceOf(const DataPacket& rows, size_t i) {
-  return {Trim(TextAt(rows, i, "CDALMOXARIFE")), Trim(TextAt(rows, i, "CDLOCALESTOQ")),
-          Trim(TextAt(rows, i, "NRLOTEESTQ")), Trim(TextAt(rows, i, "NRSUBLOTE"))};
+std::string TrimmedText(const Variant& value) {
+  return Trim(value.IsNull() ? std::string() : value.ToString());
+}
+
+double Quantity(const Variant& value) {
+  return value.IsNull() ? 0.0 : RoundDec(value.ToDouble(), 5);
+}
+
+StockPlace PlaceOf(const PacketFields& f, const Row& row) {
+  return {TrimmedText(f.Of(row, "CDALMOXARIFE")), TrimmedText(f.Of(row, "CDLOCALESTOQ")),
+          TrimmedText(f.Of(row, "NRLOTEESTQ")), TrimmedText(f.Of(row, "NRSUBLOTE"))};
 }
 
 // An empty field reaches us as null from the screen's record set: a service without
 // dishes leaves dish type, dish and dish branch empty, and so may a row's place.
-Variant Stored(const DataPacket& rows, size_t i, const char* field) {
-  const Variant& value = FieldAt(rows, i, field);
-  const std::string_view name(field);
-  if (name.starts_with("QT") || name.starts_with("VR"))
-    return RoundDec(NumberAt(rows, i, field), 5);
+Variant Stored(const Variant& value, std::string_view name) {
+  if (name.starts_with("QT") || name.starts_with("VR")) return Quantity(value);
   if (name.starts_with("DT")) return value;
-  std::string text = Trim(value.IsNull() ? std::string() : value.ToString());
+  std::string text = TrimmedText(value);
   CheckCode(name, text);
   return text;
 }
 
-void Generate(Database& db, Generation& g, const DataPacket& rows, size_t i) {
-  const double withdrawn = RoundDec(NumberAt(rows, i, "QTRETIRADA"), 5);
+std::set<std::string> StockProducts(Database& db, const std::string& branch) {
+  const DataPacket found = db.Query(
+      "SELECT CDPRODUTO FROM PRODFILI WHERE CDFILIAL = :CDFILIAL AND IDCNTRESTOQ = 'S'",
+      {{"CDFILIAL", branch}});
+  std::set<std::string> products;
+  for (size_t i = 0; i < found.RowCount(); ++i) products.insert(TextAt(found, i, "CDPRODUTO"));
+  return products;
+}
+
+void Generate(Generation& g, const PacketFields& f, const Row& source) {
+  const double withdrawn = Quantity(f.Of(source, "QTRETIRADA"));
   if (withdrawn <= 0) return;
-  const std::string product = Trim(TextAt(rows, i, "CDPRODUTO"));
+  const std::string product = TrimmedText(f.Of(source, "CDPRODUTO"));
   const std::string number = RowNumber(g.nextNumber++);
-  const StockPlace where = PlaceOf(rows, i);
   const bool moved =
-      ControlsStock(db, g.branch, product) &&
-      MoveStock(db, {g.branch, product, number, g.op, g.day, where, withdrawn}, g.allowNegative);
-  const std::string service = Trim(TextAt(rows, i, "CDSERVCPLA"));
-  if (!moved) g.servicesNotMoved.insert(service);
-  Columns row = {{"CDFILIAL", g.branch},           {"DTRETIRADA", g.day},
-                 {"NRRETGERAL", number},           {"IDORIGEM", g.origin},
-                 {"CDFILIPROC", g.userBranch},     {"CDOPERADOR", g.op},
-                 {"IDMOVIESTQ", moved ? "S" : "N"}};
-  for (const char* field : kRowFields) row.emplace_back(field, Stored(rows, i, field));
-  InsertRow(db, "RETGERAL", row);
+      g.stockProducts.count(product) &&
+      g.stock.Draw({g.branch, product, number, g.op, g.day, PlaceOf(f, source), withdrawn},
+                   g.allowNegative);
+  if (!moved) g.servicesNotMoved.insert(TrimmedText(f.Of(source, "CDSERVCPLA")));
+  Row row = {g.branch, g.day, number, g.origin, g.userBranch, g.op, moved ? "S" : "N"};
+  row.reserve(std::size(kGeneratedColumns) + std::size(kRowFields));
+  for (size_t i = 0; i < std::size(kRowFields); ++i)
+    row.push_back(Stored(source[f.at[i]], kRowFields[i]));
+  g.generated.push_back(std::move(row));
+}
+
+void StoreGenerated(Database& db, Generation& g) {
+  std::vector<std::string> columns(std::begin(kGeneratedColumns), std::end(kGeneratedColumns));
+  columns.insert(columns.end(), std::begin(kRowFields), std::end(kRowFields));
+  db.InsertRows("RETGERAL", columns, g.generated);
+  g.stock.Store(db, g.branch, g.day);
 }
 
 DataPacket NotMoved(Database& db, const Generation& g) {
@@ -129,20 +172,25 @@ Variant Insert(Database& db, Args& args, const char* origin) {
   const DataPacket& rows = args.Packet(0, "rows");
   for (const char* field : kRowFields)
     if (rows.FieldIndex(field) < 0) args.Fail(std::string("the rows have no field ") + field);
-  Generation g;
-  g.branch = args.Code(4, "branch");
+  const std::string branch = args.Code(4, "branch");
+  const TDateTime day = args.Day(5, "day");
+  RequireBranch(db, branch);
+  RequireList(db, args.Code(3, "list key"), branch, day);
+  Transaction transaction(db);
+  TakeBranchTurn(db, branch);
+  Generation g(db, branch);
+  g.branch = branch;
   g.userBranch = args.Code(1, "user's branch");
   g.op = args.Code(2, "operator");
   g.origin = origin;
-  g.day = args.Day(5, "day");
-  RequireBranch(db, g.branch);
-  RequireList(db, args.Code(3, "list key"), g.branch, g.day);
+  g.day = day;
   g.allowNegative = NegativeStockAllowed(db, g.branch);
-  Transaction transaction(db);
-  TakeBranchTurn(db, g.branch);
+  g.stockProducts = StockProducts(db, g.branch);
   RefuseServicesWithdrawn(db, g, rows);
   g.nextNumber = NextRowNumber(db, g.branch, g.day);
-  for (size_t i = 0; i < rows.RowCount(); ++i) Generate(db, g, rows, i);
+  const PacketFields fields(rows);
+  for (const Row& row : rows.Rows()) Generate(g, fields, row);
+  StoreGenerated(db, g);
   transaction.Commit();
   return NotMoved(db, g);
 }

@@ -23,32 +23,6 @@ void AddPlace(std::string& sql, SqlParams& params, const StockPlace& where, cons
   }
 }
 
-void TakeFrom(Database& db, const Movement& m, const DataPacket& positions, size_t row,
-              double quantity) {
-  const SqlParams key = {{"CDFILIAL", m.branch},
-                         {"CDPRODUTO", m.product},
-                         {"CDALMOXARIFE", TextAt(positions, row, "CDALMOXARIFE")},
-                         {"CDLOCALESTOQ", TextAt(positions, row, "CDLOCALESTOQ")},
-                         {"NRLOTEESTQ", TextAt(positions, row, "NRLOTEESTQ")},
-                         {"NRSUBLOTE", TextAt(positions, row, "NRSUBLOTE")}};
-  SqlParams update = key;
-  update["QTMOVI"] = RoundDec(quantity, 5);
-  // The balance is taken in the database, never written back from what was read.
-  db.Execute(
-      "UPDATE POSESTOQ SET QTESTOQUE = QTESTOQUE - :QTMOVI WHERE CDFILIAL = :CDFILIAL"
-      " AND CDPRODUTO = :CDPRODUTO AND CDALMOXARIFE = :CDALMOXARIFE"
-      " AND CDLOCALESTOQ = :CDLOCALESTOQ AND NRLOTEESTQ = :NRLOTEESTQ AND NRSUBLOTE = :NRSUBLOTE",
-      update);
-  Columns movement;
-  for (const auto& [name, value] : key) movement.emplace_back(name, value);
-  movement.emplace_back("DTLANCMOVI", m.day);
-  movement.emplace_back("NRRETGERAL", m.rowNumber);
-  movement.emplace_back("QTMOVI", RoundDec(quantity, 5));
-  movement.emplace_back("VRCUSTPROD", NumberAt(positions, row, "VRCUSTPROD"));
-  movement.emplace_back("CDOPERADOR", m.op);
-  InsertRow(db, "MOVESTOQ", movement);
-}
-
 }  // namespace
 
 std::map<std::string, StockTotal> StockByProduct(Database& db, const std::string& branch) {
@@ -106,25 +80,92 @@ bool NegativeStockAllowed(Database& db, const std::string& branch) {
   return found.RowCount() > 0 && TextAt(found, 0, "IDPERMESTNEG") == "S";
 }
 
-bool MoveStock(Database& db, const Movement& m, bool allowNegative) {
-  const DataPacket positions = Positions(db, m.branch, m.product, m.where);
-  if (positions.RowCount() == 0) return false;
+namespace {
+
+// Equal parts, as the table compares them; an empty part of `where` matches all.
+bool Matches(const StockPlace& position, const StockPlace& where) {
+  return (where.storeRoom.empty() || where.storeRoom == position.storeRoom) &&
+         (where.place.empty() || where.place == position.place) &&
+         (where.lot.empty() || where.lot == position.lot) &&
+         (where.subLot.empty() || where.subLot == position.subLot);
+}
+
+constexpr const char* kMovementColumns[] = {
+    "CDFILIAL",   "CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE",
+    "DTLANCMOVI", "NRRETGERAL", "QTMOVI",      "VRCUSTPROD",   "CDOPERADOR"};
+
+}  // namespace
+
+// The table's own order, product first, so each product's positions come in the order
+// Positions answers them.
+StockDraws::StockDraws(Database& db, const std::string& branch) {
+  const DataPacket rows = db.Query(
+      "SELECT CDPRODUTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTESTOQUE, VRCUSTPROD"
+      " FROM POSESTOQ WHERE CDFILIAL = :CDFILIAL"
+      " ORDER BY CDPRODUTO, NRLOTEESTQ, NRSUBLOTE, CDALMOXARIFE, CDLOCALESTOQ",
+      {{"CDFILIAL", branch}});
+  for (size_t i = 0; i < rows.RowCount(); ++i)
+    positions_[TextAt(rows, i, "CDPRODUTO")].push_back(
+        {{TextAt(rows, i, "CDALMOXARIFE"), TextAt(rows, i, "CDLOCALESTOQ"),
+          TextAt(rows, i, "NRLOTEESTQ"), TextAt(rows, i, "NRSUBLOTE")},
+         NumberAt(rows, i, "QTESTOQUE"),
+         NumberAt(rows, i, "VRCUSTPROD")});
+}
+
+std::vector<StockDraws::Position*> StockDraws::Matching(const std::string& product,
+                                                        const StockPlace& where) {
+  std::vector<Position*> found;
+  const auto of = positions_.find(product);
+  if (of == positions_.end()) return found;
+  for (Position& p : of->second)
+    if (Matches(p.place, where)) found.push_back(&p);
+  return found;
+}
+
+void StockDraws::Take(const Movement& m, const Position& from, double quantity) {
+  const double taken = RoundDec(quantity, 5);
+  movements_.push_back({m.branch, m.product, from.place.storeRoom, from.place.place, from.place.lot,
+                        from.place.subLot, m.day, m.rowNumber, taken, from.cost, m.op});
+  if (firstNumber_.empty() || m.rowNumber < firstNumber_) firstNumber_ = m.rowNumber;
+  if (m.rowNumber > lastNumber_) lastNumber_ = m.rowNumber;
+}
+
+bool StockDraws::Draw(const Movement& m, bool allowNegative) {
+  const std::vector<Position*> positions = Matching(m.product, m.where);
+  if (positions.empty()) return false;
   double available = 0;
-  for (size_t i = 0; i < positions.RowCount(); ++i)
-    available += std::max(0.0, NumberAt(positions, i, "QTESTOQUE"));
+  for (const Position* p : positions) available += std::max(0.0, p->quantity);
   if (available + kQuantityEpsilon < m.quantity && !allowNegative) return false;
   double remaining = m.quantity;
-  const size_t last = positions.RowCount() - 1;
+  const size_t last = positions.size() - 1;
   for (size_t i = 0; i <= last && remaining > kQuantityEpsilon; ++i) {
     // Whatever the lots cannot cover comes out of the last one, below zero.
     const double share =
-        i == last ? remaining
-                  : std::min(remaining, std::max(0.0, NumberAt(positions, i, "QTESTOQUE")));
+        i == last ? remaining : std::min(remaining, std::max(0.0, positions[i]->quantity));
     if (share <= 0) continue;
-    TakeFrom(db, m, positions, i, share);
+    Take(m, *positions[i], share);
+    positions[i]->quantity -= RoundDec(share, 5);
     remaining -= share;
   }
   return true;
+}
+
+void StockDraws::Store(Database& db, const std::string& branch, TDateTime day) {
+  if (movements_.empty()) return;
+  db.InsertRows("MOVESTOQ", {std::begin(kMovementColumns), std::end(kMovementColumns)},
+                movements_);
+  // The balance is taken in the database, never written back from what was read.
+  db.Execute(
+      "UPDATE POSESTOQ SET QTESTOQUE = QTESTOQUE - M.QT"
+      " FROM (SELECT CDPRODUTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+      "   SUM(QTMOVI) AS QT FROM MOVESTOQ WHERE CDFILIAL = :CDFILIAL AND DTLANCMOVI = :DIA"
+      "   AND NRRETGERAL >= :PRIMEIRO AND NRRETGERAL <= :ULTIMO"
+      "   GROUP BY CDPRODUTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE) M"
+      " WHERE POSESTOQ.CDFILIAL = :CDFILIAL AND POSESTOQ.CDPRODUTO = M.CDPRODUTO"
+      " AND POSESTOQ.CDALMOXARIFE = M.CDALMOXARIFE AND POSESTOQ.CDLOCALESTOQ = M.CDLOCALESTOQ"
+      " AND POSESTOQ.NRLOTEESTQ = M.NRLOTEESTQ AND POSESTOQ.NRSUBLOTE = M.NRSUBLOTE",
+      {{"CDFILIAL", branch}, {"DIA", day}, {"PRIMEIRO", firstNumber_}, {"ULTIMO", lastNumber_}});
+  movements_.clear();
 }
 
 }  // namespace rg::app

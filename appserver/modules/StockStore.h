@@ -3,6 +3,7 @@
 // movements a withdrawal makes in them.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/Database.h"
 
@@ -42,9 +43,30 @@ struct Movement {
   StockPlace where;
   double quantity = 0;
 };
-// Takes the quantity out of the matching positions and records each part taken. Answers
-// false, changing nothing, when there is no position or, unless negative stock is allowed,
-// not enough stock.
-bool MoveStock(Database& db, const Movement& movement, bool allowNegative);
+// A generation's draws from the branch's positions: read once and drawn from in memory,
+// the movements kept for one batched insert and the balances lowered in one statement
+// from those movements.
+class StockDraws {
+ public:
+  StockDraws(Database& db, const std::string& branch);
+  // Takes the quantity out of the matching positions, oldest lot first, and records each
+  // part taken. Answers false, taking nothing, when there is no position or, unless
+  // negative stock is allowed, not enough stock.
+  bool Draw(const Movement& movement, bool allowNegative);
+  // Stores the movements and takes them from the positions (QTESTOQUE = QTESTOQUE - sum).
+  void Store(Database& db, const std::string& branch, TDateTime day);
+
+ private:
+  struct Position {
+    StockPlace place;
+    double quantity = 0, cost = 0;
+  };
+  std::vector<Position*> Matching(const std::string& product, const StockPlace& where);
+  void Take(const Movement& m, const Position& from, double quantity);
+
+  std::map<std::string, std::vector<Position>> positions_;  // by product, in drawing order
+  std::vector<Row> movements_;
+  std::string firstNumber_, lastNumber_;
+};
 
 }  // namespace rg::app
