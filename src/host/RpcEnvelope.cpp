@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "host/TransportTexts.h"
+#include "platform/TypedJson.h"
 #include "platform/TypedJsonValue.h"
 
 namespace rg {
@@ -167,19 +168,28 @@ RpcRequest DecodeRequest(std::string_view body) {
   return request;
 }
 
+// The answer is written as text from the start: a day's packets would otherwise be held
+// twice, once as values and once as a JSON tree.
 std::string EncodeReply(const std::string& idJson, const RemoteReply& reply) {
   if (reply.result.IsFault())
     return EncodeErrorReply(idJson, rpc_code::kServerFault, reply.result.FaultText());
-  json answer = {
-      {"jsonrpc", "2.0"}, {"id", json::parse(idJson)}, {"result", ToTypedJson(reply.result)}};
-  if (!reply.refs.empty()) {
-    json refs = json::object();
-    for (const auto& [position, value] : reply.refs)
-      refs[std::to_string(position)] = ToTypedJson(value);
-    answer["refs"] = std::move(refs);
-  }
   try {
-    return answer.dump();
+    std::string out = R"({"id":)" + json::parse(idJson).dump() + R"(,"jsonrpc":"2.0")";
+    if (!reply.refs.empty()) {
+      out += R"(,"refs":{)";
+      bool first = true;
+      for (const auto& [position, value] : reply.refs) {
+        out += first ? "\"" : ",\"";
+        first = false;
+        out += std::to_string(position) + "\":";
+        AppendTypedJson(out, value);
+      }
+      out += '}';
+    }
+    out += R"(,"result":)";
+    AppendTypedJson(out, reply.result);
+    out += '}';
+    return out;
   } catch (const json::exception& e) {
     throw EJsonError(std::string("The answer cannot be sent: ") + e.what());
   }

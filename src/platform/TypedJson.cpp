@@ -1,5 +1,7 @@
 #include "platform/TypedJson.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/DataPacket.h"
@@ -160,13 +162,102 @@ json ToTypedJson(const Variant& v) {
 
 Variant FromTypedJson(const json& j, const std::string& path) { return Decode(j, path, 0); }
 
+namespace {
+
+// Texts that need no escaping, the usual case of codes and names, go out as they are;
+// the others take the library's own escaping, which also refuses text that is not UTF-8.
+void AppendText(std::string& out, const std::string& text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    out += json(text).dump();
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// The shortest digits that read back as the same double, with a point or an exponent so
+// that the reader takes it for a real and not a whole number.
+void AppendReal(std::string& out, double value) {
+  if (!std::isfinite(value)) throw EJsonError("A number that is not finite has no JSON form");
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const std::string_view digits(buffer, static_cast<size_t>(end - buffer));
+  out += digits;
+  if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+void AppendPacket(std::string& out, const DataPacket& packet) {
+  out += R"({"packet":{"fields":[)";
+  for (size_t i = 0; i < packet.Fields().size(); ++i) {
+    const FieldDef& f = packet.Fields()[i];
+    out += i ? "," : "";
+    out += R"({"name":)";
+    AppendText(out, f.name);
+    // Keys in the order the library writes them, so the text stays as documented.
+    if (f.type == FieldType::String || f.type == FieldType::FixedString)
+      out += R"(,"size":)" + std::to_string(f.size);
+    out += R"(,"type":")";
+    out += FieldTypeName(f.type);
+    out += "\"}";
+  }
+  out += R"(],"rows":[)";
+  for (size_t r = 0; r < packet.RowCount(); ++r) {
+    out += r ? ",[" : "[";
+    const Row& row = packet.RowAt(r);
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (i) out += ',';
+      AppendTypedJson(out, row[i]);
+    }
+    out += ']';
+  }
+  out += "]}}";
+}
+
+}  // namespace
+
+// Written straight into the text, so a large answer is never held as a JSON tree too.
+void AppendTypedJson(std::string& out, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Null: out += "null"; return;
+    case VarType::Boolean: out += v.ToBool() ? "true" : "false"; return;
+    case VarType::Integer: out += std::to_string(v.ToInt()); return;
+    case VarType::Double: AppendReal(out, v.ToDouble()); return;
+    case VarType::String: AppendText(out, *v.StringIf()); return;
+    case VarType::DateTime:
+      out += R"({"date":")";
+      out += DateTimeToIso(v.ToDateTime());
+      out += R"("})";
+      return;
+    case VarType::Array: {
+      out += '[';
+      bool first = true;
+      for (const Variant& item : v.AsArray()) {
+        if (!first) out += ',';
+        first = false;
+        AppendTypedJson(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case VarType::Packet: AppendPacket(out, v.AsPacket()); return;
+    case VarType::Error: break;
+  }
+  throw EJsonError("A server fault is not a value and has no typed JSON form");
+}
+
 std::string EncodeTypedJson(const Variant& value) {
+  std::string out;
   try {
-    return ToTypedJson(value).dump();
+    AppendTypedJson(out, value);
   } catch (const json::type_error&) {
     // The only type error dump raises is a text that is not UTF-8.
     throw EJsonError("A text that is not valid UTF-8 has no JSON form");
   }
+  return out;
 }
 
 Variant DecodeTypedJson(std::string_view text) {
