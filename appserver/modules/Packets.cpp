@@ -1,5 +1,7 @@
 #include "appserver/modules/Packets.h"
 
+#include <utility>
+
 #include "host/HostLibrary.h"
 #include "layouts/Layout.h"
 #include "platform/Errors.h"
@@ -13,10 +15,11 @@ const Layout& RequireLayout(std::string_view name) {
   return *layout;
 }
 
-Variant Converted(const FieldDef& field, const Variant& value) {
+Variant Converted(const FieldDef& field, Variant&& value) {
   switch (field.type) {
     case FieldType::String:
     case FieldType::FixedString:
+      if (value.IsString()) return std::move(value);
       return value.IsNull() ? Variant("") : Variant(value.ToString());
     case FieldType::Float:
       return value.IsNull() ? 0.0 : RoundDec(value.ToDouble(), 5);
@@ -27,24 +30,26 @@ Variant Converted(const FieldDef& field, const Variant& value) {
     case FieldType::DateTime:
       return value.IsNull() ? Variant() : Variant(value.ToDateTime());
   }
-  return value;
+  return std::move(value);
 }
 
 }  // namespace
 
-DataPacket LayoutPacket(std::string_view layout, const DataPacket& result) {
+DataPacket LayoutPacket(std::string_view layout, DataPacket result) {
   DataPacket packet(FieldDefsOf(RequireLayout(layout)));
   std::vector<int> sources;
   for (const FieldDef& field : packet.Fields()) sources.push_back(result.FieldIndex(field.name));
-  packet.Reserve(result.RowCount());
-  for (const Row& source : result.Rows()) {
+  std::vector<Row> rows = std::exchange(result.MutableRows(), {});
+  packet.Reserve(rows.size());
+  for (Row& source : rows) {
     Row row;
     row.reserve(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
       const int at = sources[i];
-      row.push_back(
-          Converted(packet.Fields()[i], at < 0 ? Variant() : source[static_cast<size_t>(at)]));
+      row.push_back(Converted(packet.Fields()[i],
+                              at < 0 ? Variant() : std::move(source[static_cast<size_t>(at)])));
     }
+    Row().swap(source);
     packet.AddRow(std::move(row));
   }
   return packet;
