@@ -44,9 +44,8 @@ constexpr const char* kRowFields[] = {
     "VRUNILANCTO", "CDFILICPLA",   "DTCONSPLAN",   "NRCONSPLAN",   "CDSERVCPLA",   "CDTIPOPRAT",
     "CDPRATO",     "CDFILAUXPRAT", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",   "NRSUBLOTE"};
 
-constexpr const char* kGeneratedColumns[] = {"CDFILIAL",   "DTRETIRADA", "NRRETGERAL",
-                                             "IDORIGEM",   "CDFILIPROC", "CDOPERADOR",
-                                             "IDMOVIESTQ"};
+constexpr const char* kGeneratedColumns[] = {"CDFILIAL",   "DTRETIRADA", "NRRETGERAL", "IDORIGEM",
+                                             "CDFILIPROC", "CDOPERADOR", "IDMOVIESTQ"};
 
 // Where each field the generation reads sits in the screen's packet, found once.
 struct PacketFields {
@@ -98,9 +97,9 @@ Variant Stored(const Variant& value, std::string_view name) {
 }
 
 std::set<std::string> StockProducts(Database& db, const std::string& branch) {
-  const DataPacket found = db.Query(
-      "SELECT CDPRODUTO FROM PRODFILI WHERE CDFILIAL = :CDFILIAL AND IDCNTRESTOQ = 'S'",
-      {{"CDFILIAL", branch}});
+  const DataPacket found =
+      db.Query("SELECT CDPRODUTO FROM PRODFILI WHERE CDFILIAL = :CDFILIAL AND IDCNTRESTOQ = 'S'",
+               {{"CDFILIAL", branch}});
   std::set<std::string> products;
   for (size_t i = 0; i < found.RowCount(); ++i) products.insert(TextAt(found, i, "CDPRODUTO"));
   return products;

@@ -91,8 +91,8 @@ bool Matches(const StockPlace& position, const StockPlace& where) {
 }
 
 constexpr const char* kMovementColumns[] = {
-    "CDFILIAL",   "CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE",
-    "DTLANCMOVI", "NRRETGERAL", "QTMOVI",      "VRCUSTPROD",   "CDOPERADOR"};
+    "CDFILIAL",   "CDPRODUTO",  "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE",
+    "DTLANCMOVI", "NRRETGERAL", "QTMOVI",       "VRCUSTPROD",   "CDOPERADOR"};
 
 }  // namespace
 
@@ -152,8 +152,7 @@ bool StockDraws::Draw(const Movement& m, bool allowNegative) {
 
 void StockDraws::Store(Database& db, const std::string& branch, TDateTime day) {
   if (movements_.empty()) return;
-  db.InsertRows("MOVESTOQ", {std::begin(kMovementColumns), std::end(kMovementColumns)},
-                movements_);
+  db.InsertRows("MOVESTOQ", {std::begin(kMovementColumns), std::end(kMovementColumns)}, movements_);
   // The balance is taken in the database, never written back from what was read.
   db.Execute(
       "UPDATE POSESTOQ SET QTESTOQUE = QTESTOQUE - M.QT"

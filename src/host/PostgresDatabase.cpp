@@ -227,11 +227,20 @@ void AppendCopyValue(std::string& out, const Variant& value) {
     case VarType::String:
       for (char c : *value.StringIf()) {
         switch (c) {
-          case '\\': out += "\\\\"; break;
-          case '\n': out += "\\n"; break;
-          case '\r': out += "\\r"; break;
-          case '\t': out += "\\t"; break;
-          default: out += c;
+          case '\\':
+            out += "\\\\";
+            break;
+          case '\n':
+            out += "\\n";
+            break;
+          case '\r':
+            out += "\\r";
+            break;
+          case '\t':
+            out += "\\t";
+            break;
+          default:
+            out += c;
         }
       }
       return;
@@ -306,7 +315,8 @@ void PostgresDatabase::InsertRows(const std::string& table, const std::vector<st
   // Checked before the copy starts, so a refusal leaves the transaction usable.
   for (const Row& row : rows)
     if (row.size() != columns.size())
-      throw EDatabaseError(DatabaseErrorText("A row has another number of values than columns", sql));
+      throw EDatabaseError(
+          DatabaseErrorText("A row has another number of values than columns", sql));
   Result started(PQexec(conn, sql.c_str()), &PQclear);
   if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
     throw EDatabaseError(DatabaseErrorText(ErrorMessage(started.get(), conn), sql));
@@ -326,8 +336,7 @@ void PostgresDatabase::InsertRows(const std::string& table, const std::vector<st
         buffer.clear();
       }
     }
-    if (!buffer.empty() &&
-        PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
+    if (!buffer.empty() && PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
       throw EDatabaseError(PQerrorMessage(conn));
   } catch (const EDatabaseError& e) {
     refusal = e.what();

@@ -292,7 +292,8 @@ void SqliteDatabase::InsertRows(const std::string& table, const std::vector<std:
   // Checked before the first row goes in, so a refusal stores none of them.
   for (const Row& row : rows)
     if (row.size() != columns.size())
-      throw EDatabaseError(DatabaseErrorText("A row has another number of values than columns", sql));
+      throw EDatabaseError(
+          DatabaseErrorText("A row has another number of values than columns", sql));
   Statement statement(Handle(), sql);
   for (const Row& row : rows) {
     statement.BindRow(row);

@@ -135,8 +135,8 @@ TEST_P(DatabaseTest, InsertRowsStoresEveryValueAsGiven) {
       EXPECT_EQ(stored.RowAt(r)[c], rows[r][c]) << "row " << r << ", column " << c;
 
   Transaction refused(*db_);
-  EXPECT_THROW(db_->InsertRows("T", {"N", "F", "S", "TS", "B"}, {{int64_t{5}, 1.0, "x", moment,
-                                                                  true}, {int64_t{6}, 1.0}}),
+  EXPECT_THROW(db_->InsertRows("T", {"N", "F", "S", "TS", "B"},
+                               {{int64_t{5}, 1.0, "x", moment, true}, {int64_t{6}, 1.0}}),
                EDatabaseError);
   refused.Commit();
   EXPECT_EQ(db_->Query("SELECT N FROM T WHERE N > 4").RowCount(), 0u);
