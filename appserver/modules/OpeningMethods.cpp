@@ -101,6 +101,12 @@ constexpr const char* kCopyPlanning =
     "  FROM CONSPLAN C WHERE C.CDFILIAL = :CDFILIAL AND C.DTCONSPLAN = :DIA) X"
     " LEFT JOIN CUSTOPROD K ON K.CDPRODUTO = X.CDPRODUTO";
 
+// PostgreSQL plans from statistics that a day of new rows leaves behind: taken for a
+// handful of rows, the list's reads would join them by rescanning, minutes for a big day.
+void RefreshStatistics(Database& db) {
+  if (db.Dialect() == "postgresql") db.ExecuteScript("ANALYZE TMPRETGERAL; ANALYZE TMPRATGERAL");
+}
+
 // One detail row per planned product and dish; where the branch apportions its
 // withdrawals, the same rows are proposed as the apportionment, under the same numbers.
 void Assemble(Database& db, const Assembly& a) {
@@ -125,6 +131,7 @@ void Assemble(Database& db, const Assembly& a) {
   if (TextAt(a.params, 0, "IDRATEIORETGER") == "S")
     db.Execute("INSERT INTO TMPRATGERAL SELECT * FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA",
                {{"IDLISTA", a.keys.list}});
+  RefreshStatistics(db);
 }
 
 bool HasRows(Database& db, const std::string& list) {
