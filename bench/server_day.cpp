@@ -179,7 +179,11 @@ BigDayServer& ServerFor(const std::string& backend, int rows) {
   s.server = std::make_unique<app::ApplicationServer>(*s.db, std::cerr);
   const char* history = std::getenv("RETGERAL_BENCH_HISTORY");
   BuildBigDay(*s.db, rows, history ? std::atoi(history) : kHistoryDays);
-  s.http = std::make_unique<HttpRpcServer>(*s.server);
+  // A 100,000-row generation sends tens of megabytes, far past the default request limit.
+  HttpRpcServerOptions limits;
+  limits.maxRequestBytes = size_t{512} << 20;
+  limits.requestTimeout = std::chrono::minutes(10);
+  s.http = std::make_unique<HttpRpcServer>(*s.server, limits);
   const int port = s.http->Start();
   HttpTransportOptions options;
   options.callTimeout = std::chrono::minutes(10);

@@ -124,10 +124,11 @@ CREATE TABLE IF NOT EXISTS CTRLGERACAO (
 )sql";
 
 // Every lookup the methods make goes through a key or one of these, so a call costs the
-// same on the first day as after years of history. A launch's rows are read by list and
-// summed by product; row writes find a product's rows by branch and day; the stock checks
-// read a product's movements from a day on, and generation the movements it just made;
-// generation and its checks read a day's generated rows by service and product.
+// same on the first day as after years of history. A product is also found by its tree
+// code; a launch's rows are read by list and summed by product; row writes find a
+// product's rows by branch and day; the stock checks read a product's movements from a day
+// on, and generation the movements it just made; generation and its checks read a day's
+// generated rows by service and product.
 constexpr const char* kIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS TMPRETGERAL_LISTA ON TMPRETGERAL (IDLISTA, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS TMPRETGERAL_PRODUTO ON TMPRETGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
@@ -140,6 +141,7 @@ CREATE INDEX IF NOT EXISTS CONSPLAN_SERVICO ON CONSPLAN (CDFILIAL, CDSERVFILI, D
 CREATE INDEX IF NOT EXISTS MOVESTOQ_PRODUTO ON MOVESTOQ (CDFILIAL, CDPRODUTO, DTLANCMOVI);
 CREATE INDEX IF NOT EXISTS MOVESTOQ_RETIRADA ON MOVESTOQ (CDFILIAL, DTLANCMOVI, NRRETGERAL);
 CREATE INDEX IF NOT EXISTS LISTARETI_DIA ON LISTARETI (CDFILIAL, DTRETIRADA);
+CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO (CDARVPROD);
 )sql";
 
 std::string RowTable(const char* name, const char* keyColumns, const char* flagColumn) {
