@@ -1,8 +1,5 @@
 #include "host/RpcEnvelope.h"
 
-#include <charconv>
-
-#include "host/TransportTexts.h"
 #include "platform/TypedJson.h"
 #include "platform/TypedJsonValue.h"
 
@@ -10,10 +7,6 @@ namespace rg {
 namespace {
 
 using nlohmann::json;
-
-[[noreturn]] void Unreadable(const std::string& method, const std::string& why) {
-  throw transport_text::Unreadable(method + ": " + why);
-}
 
 std::string IdOf(const json& request) {
   auto id = request.find("id");
@@ -60,37 +53,6 @@ void DecodeByRef(const json& j, RpcRequest& request) {
   }
 }
 
-int RefPosition(const std::string& key, const std::string& method) {
-  int position = 0;
-  auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), position);
-  if (error != std::errc() || end != key.data() + key.size() || position < 1)
-    Unreadable(method, "refs key \"" + key + "\" is not a 1-based position");
-  return position;
-}
-
-Variant DecodeValue(const json& j, const std::string& path, const std::string& method) {
-  try {
-    return FromTypedJson(j, path);
-  } catch (const EJsonError& e) {
-    Unreadable(method, e.what());
-  }
-}
-
-RemoteReply FaultReply(const json& error, const std::string& method) {
-  if (!error.is_object()) Unreadable(method, "the error is not an object");
-  auto code = error.find("code");
-  auto message = error.find("message");
-  if (message == error.end() || !message->is_string())
-    Unreadable(method, "the error has no message");
-  const int64_t value = code != error.end() && code->is_number_integer() ? code->get<int64_t>() : 0;
-  // Only a method's own failure is the caller's business; a refused request means the
-  // two ends disagree about the protocol, which no screen can handle.
-  if (value != rpc_code::kServerFault)
-    throw transport_text::Refused(method + ": " + message->get<std::string>() + " (code " +
-                                  std::to_string(value) + ")");
-  return {Variant::Fault(message->get<std::string>()), {}};
-}
-
 }  // namespace
 
 std::string WireMethodName(const std::string& serverName, const std::string& method) {
@@ -120,33 +82,6 @@ std::string EncodeRequest(int64_t id, const std::string& serverName, const std::
   } catch (const json::exception& e) {
     throw ETransportError("The call of " + method + " cannot be sent: " + e.what());
   }
-}
-
-RemoteReply DecodeReply(std::string_view body, int64_t expectedId, const std::string& method) {
-  const json j = json::parse(body, nullptr, false);
-  if (j.is_discarded()) Unreadable(method, "it is not JSON");
-  if (!j.is_object()) Unreadable(method, "it is not a JSON object");
-  auto id = j.find("id");
-  auto error = j.find("error");
-  const bool sameId = id != j.end() && id->is_number_integer() && id->get<int64_t>() == expectedId;
-  if (!sameId) {
-    // A request the server could not read at all comes back with a null id.
-    if (error != j.end() && id != j.end() && id->is_null()) return FaultReply(*error, method);
-    Unreadable(method, "it answers request " +
-                           (id == j.end() ? std::string("(none)") : id->dump()) + ", not " +
-                           std::to_string(expectedId));
-  }
-  if (error != j.end()) return FaultReply(*error, method);
-  auto result = j.find("result");
-  if (result == j.end()) Unreadable(method, "it has neither result nor error");
-
-  RemoteReply reply{DecodeValue(*result, "$.result", method), {}};
-  if (auto refs = j.find("refs"); refs != j.end()) {
-    if (!refs->is_object()) Unreadable(method, "refs is not an object");
-    for (const auto& [key, value] : refs->items())
-      reply.refs[RefPosition(key, method)] = DecodeValue(value, "$.refs." + key, method);
-  }
-  return reply;
 }
 
 RpcRequest DecodeRequest(std::string_view body) {

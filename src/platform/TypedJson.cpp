@@ -7,16 +7,14 @@
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/JsonTree.h"
+#include "platform/TypedJsonReader.h"
 #include "platform/TypedJsonValue.h"
 
 namespace rg {
 namespace {
 
 using nlohmann::json;
-
-// Deeper nesting than this is no variant anyone sends; refusing it keeps the decoder's
-// recursion bounded on hostile input.
-constexpr int kMaxDepth = 64;
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
   throw EJsonError("Invalid typed JSON at " + path + ": " + what);
@@ -38,9 +36,9 @@ json PacketToJson(const DataPacket& packet) {
   return {{"packet", {{"fields", std::move(fields)}, {"rows", std::move(rows)}}}};
 }
 
-Variant Decode(const json& j, const std::string& path, int depth);
+}  // namespace
 
-FieldDef DecodeField(const json& j, const std::string& path) {
+FieldDef FieldFromTypedJson(const json& j, const std::string& path) {
   if (!j.is_object()) Fail(path, "a field definition must be an object");
   FieldDef def;
   auto name = j.find("name");
@@ -64,103 +62,41 @@ FieldDef DecodeField(const json& j, const std::string& path) {
   return def;
 }
 
-Variant DecodePacket(const json& j, const std::string& path, int depth) {
-  if (!j.is_object()) Fail(path, "a packet must be an object");
-  auto fields = j.find("fields");
-  if (fields == j.end() || !fields->is_array()) Fail(path + ".fields", "a packet needs fields");
-  std::vector<FieldDef> defs;
-  for (size_t i = 0; i < fields->size(); ++i)
-    defs.push_back(DecodeField((*fields)[i], path + ".fields[" + std::to_string(i) + "]"));
-  DataPacket packet(std::move(defs));
-  auto rows = j.find("rows");
-  if (rows == j.end()) return Variant(std::move(packet));
-  if (!rows->is_array()) Fail(path + ".rows", "rows must be an array");
-  packet.Reserve(rows->size());
-  for (size_t r = 0; r < rows->size(); ++r) {
-    const std::string rowPath = path + ".rows[" + std::to_string(r) + "]";
-    const json& row = (*rows)[r];
-    if (!row.is_array() || row.size() != packet.Fields().size())
-      Fail(rowPath, "a row must be an array of " + std::to_string(packet.Fields().size()) +
-                        " values");
-    Row values;
-    values.reserve(row.size());
-    for (size_t c = 0; c < row.size(); ++c)
-      values.push_back(Decode(row[c], rowPath + "[" + std::to_string(c) + "]", depth + 1));
-    packet.AddRow(std::move(values));
-  }
-  return Variant(std::move(packet));
-}
-
-Variant Decode(const json& j, const std::string& path, int depth) {
-  if (depth > kMaxDepth) Fail(path, "nested too deeply");
-  switch (j.type()) {
-    case json::value_t::null: return Variant();
-    case json::value_t::boolean: return Variant(j.get<bool>());
-    case json::value_t::number_integer: return Variant(j.get<int64_t>());
-    case json::value_t::number_unsigned: {
-      const auto u = j.get<uint64_t>();
-      if (u > static_cast<uint64_t>(INT64_MAX)) return Variant(static_cast<double>(u));
-      return Variant(static_cast<int64_t>(u));
-    }
-    case json::value_t::number_float: {
-      // The parser refuses numbers beyond the double range, but JSON built in code
-      // can hold an infinity, which the encoder would then refuse.
-      const double d = j.get<double>();
-      if (!std::isfinite(d)) Fail(path, "the number is out of range");
-      return Variant(d);
-    }
-    case json::value_t::string: return Variant(j.get<std::string>());
-    case json::value_t::array: {
-      VariantArray items;
-      items.reserve(j.size());
-      for (size_t i = 0; i < j.size(); ++i)
-        items.push_back(Decode(j[i], path + "[" + std::to_string(i) + "]", depth + 1));
-      return Variant(std::move(items));
-    }
-    case json::value_t::object: {
-      if (j.size() == 1 && j.contains("date")) {
-        const json& d = j["date"];
-        if (!d.is_string()) Fail(path + ".date", "a date must be a text");
-        try {
-          return Variant(IsoToDateTime(d.get<std::string>()));
-        } catch (const EConvertError& e) {
-          Fail(path + ".date", e.DetailOrMessage());
-        }
-      }
-      if (j.size() == 1 && j.contains("packet"))
-        return DecodePacket(j["packet"], path + ".packet", depth + 1);
-      Fail(path, "an object must be {\"date\": ...} or {\"packet\": ...}");
-    }
-    default: Fail(path, "unsupported JSON value");
-  }
-}
-
-}  // namespace
-
 json ToTypedJson(const Variant& v) {
   switch (v.Type()) {
-    case VarType::Null: return nullptr;
-    case VarType::Boolean: return v.ToBool();
-    case VarType::Integer: return v.ToInt();
+    case VarType::Null:
+      return nullptr;
+    case VarType::Boolean:
+      return v.ToBool();
+    case VarType::Integer:
+      return v.ToInt();
     case VarType::Double: {
       const double d = v.ToDouble();
       if (!std::isfinite(d)) throw EJsonError("A number that is not finite has no JSON form");
       return d;
     }
-    case VarType::String: return v.ToString();
-    case VarType::DateTime: return {{"date", DateTimeToIso(v.ToDateTime())}};
+    case VarType::String:
+      return v.ToString();
+    case VarType::DateTime:
+      return {{"date", DateTimeToIso(v.ToDateTime())}};
     case VarType::Array: {
       json items = json::array();
       for (const Variant& item : v.AsArray()) items.push_back(ToTypedJson(item));
       return items;
     }
-    case VarType::Packet: return PacketToJson(v.AsPacket());
-    case VarType::Error: break;
+    case VarType::Packet:
+      return PacketToJson(v.AsPacket());
+    case VarType::Error:
+      break;
   }
   throw EJsonError("A server fault is not a value and has no typed JSON form");
 }
 
-Variant FromTypedJson(const json& j, const std::string& path) { return Decode(j, path, 0); }
+Variant FromTypedJson(const json& j, const std::string& path) {
+  TypedJsonReader reader(path);
+  EmitJsonEvents(j, reader, [&reader] { return reader.Failed(); });
+  return reader.Take();
+}
 
 namespace {
 
@@ -261,9 +197,10 @@ std::string EncodeTypedJson(const Variant& value) {
 }
 
 Variant DecodeTypedJson(std::string_view text) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) throw EJsonError("Invalid typed JSON at $: the text is not JSON");
-  return FromTypedJson(j, "$");
+  TypedJsonReader reader;
+  if (!ReadJsonEvents(text, reader))
+    throw EJsonError("Invalid typed JSON at $: the text is not JSON");
+  return reader.Take();
 }
 
 }  // namespace rg

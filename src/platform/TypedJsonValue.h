@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/DataPacket.h"
 #include "platform/Variant.h"
 
 namespace rg {
@@ -11,5 +12,7 @@ namespace rg {
 nlohmann::json ToTypedJson(const Variant& value);
 // `path` names where `json` sits in the whole document, for error messages.
 Variant FromTypedJson(const nlohmann::json& json, const std::string& path = "$");
+// One field definition of a packet ({"name": ..., "type": ..., "size": ...}).
+FieldDef FieldFromTypedJson(const nlohmann::json& json, const std::string& path);
 
 }  // namespace rg

@@ -37,6 +37,41 @@ TEST(RpcEnvelopeTest, ReplyRoundTripsResultAndRefs) {
   EXPECT_EQ(fault.result.FaultText(), "Dia fechado.");
 }
 
+// The reply is read as it streams by: its members may come in any order, with members
+// the client does not know, and a member given twice keeps its last value.
+TEST(RpcEnvelopeTest, ReplyMembersReadInAnyOrder) {
+  const char* bodies[] = {
+      R"({"refs":{"2":"x"},"result":[1,{"date":"2026-12-18"}],"id":9,"jsonrpc":"2.0"})",
+      R"({"jsonrpc":"2.0","note":{"id":1,"result":0},"result":[1,{"date":"2026-12-18"}],)"
+      R"("refs":{"2":"x"},"id":9})",
+      R"({"id":1,"result":0,"refs":[],"id":9,"result":[1,{"date":"2026-12-18"}],"refs":{"2":"x"}})",
+  };
+  for (const char* body : bodies) {
+    const RemoteReply got = DecodeReply(body, 9, "M");
+    EXPECT_EQ(got.result, VarArrayOf({1, EncodeDate(2026, 12, 18)})) << body;
+    EXPECT_EQ(got.refs, (std::map<int, Variant>{{2, Variant("x")}})) << body;
+  }
+}
+
+// Whatever the order the faults come in, the one reported is the one that matters most:
+// not JSON, then another request's answer, then the value's own fault.
+TEST(RpcEnvelopeTest, AReplyReportsItsWorstFault) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"result":{"date":"x"},"id":9,"refs":{"1":)", "it is not JSON"},
+      {R"({"result":{"date":"x"},"id":8})", "it answers request 8, not 9"},
+      {R"({"refs":{"1":{"packet":[]}},"result":{"date":"x"},"id":9})", "$.result.date"},
+      {R"({"refs":{"1":{"packet":[]}},"result":1,"id":9})", "$.refs.1.packet"},
+  };
+  for (const auto& [body, fragment] : cases) {
+    try {
+      DecodeReply(body, 9, "M");
+      ADD_FAILURE() << "accepted " << body;
+    } catch (const ETransportError& e) {
+      EXPECT_NE(e.Detail().find(fragment), std::string::npos) << e.Detail();
+    }
+  }
+}
+
 TEST(RpcEnvelopeTest, StringIdsAreEchoedAsTheyCame) {
   const RpcRequest request =
       DecodeRequest(R"({"jsonrpc":"2.0","id":"a-1","method":"S.C.M","params":[]})");

@@ -106,6 +106,23 @@ TEST(TypedJsonTest, DecodesNumbersByTheirForm) {
   EXPECT_EQ(packet.AsPacket().Fields()[1], (FieldDef{"NM", FieldType::String, 0}));
 }
 
+// Packets are decoded as the text streams by: the order of their members, and members
+// the decoder does not know, however deep, change nothing.
+TEST(TypedJsonTest, PacketsDecodeWhateverTheOrderOfTheirMembers) {
+  DataPacket expected({{"A", FieldType::String, 2}, {"B", FieldType::Float, 0}});
+  expected.AddRow({"x", 1.5});
+  expected.AddRow({Variant(), 2.0});
+  const char* texts[] = {
+      R"({"packet":{"fields":[{"name":"A","type":"string","size":2},{"name":"B","type":"float"}],
+                    "rows":[["x",1.5],[null,2.0]]}})",
+      R"({"packet":{"rows":[["x",1.5],[null,2.0]],
+                    "fields":[{"size":2,"type":"string","name":"A","note":[{}]},{"type":"float","name":"B"}]}})",
+      R"({"packet":{"origin":{"rows":[[[[[]]]]],"fields":5},"fields":[{"name":"A","type":"string","size":2},
+                    {"name":"B","type":"float"}],"count":2,"rows":[["x",1.5],[null,2.0]]}})",
+  };
+  for (const char* text : texts) EXPECT_EQ(DecodeTypedJson(text), Variant(expected)) << text;
+}
+
 TEST(TypedJsonTest, DecodeErrorsNameTheJsonPath) {
   const std::pair<std::string, const char*> cases[] = {
       {R"([1, {"packet": {"fields": [{"name": "A", "type": "string", "size": 1},
@@ -125,6 +142,9 @@ TEST(TypedJsonTest, DecodeErrorsNameTheJsonPath) {
        "$.packet.fields[0].size"},
       {R"({"packet": {"fields": ["A"]}})", "$.packet.fields[0]"},
       {R"({"packet": {"rows": []}})", "$.packet.fields"},
+      {R"({"packet": {"rows": [[1], [1, 2]], "fields": [{"name": "A", "type": "float"}]}})",
+       "$.packet.rows[1]"},
+      {R"({"packet": {"fields": [], "fields": []}})", "$.packet.fields"},
       {R"({"packet": {"fields": [], "rows": {}}})", "$.packet.rows"},
       {R"({"packet": []})", "$.packet"},
       {R"({"date": "2026-13-01"})", "$.date"},
@@ -136,6 +156,8 @@ TEST(TypedJsonTest, DecodeErrorsNameTheJsonPath) {
       {"not json", "$"},
       {"", "$"},
       {"[1,", "$"},
+      // A fault in a text that is not JSON anyway: the text is what is wrong.
+      {R"([{"foo": 1}, )", "at $: the text is not JSON"},
       {std::string(100, '[') + std::string(100, ']'), "nested too deeply"},
   };
   for (const auto& [json, where] : cases) {

@@ -1,0 +1,103 @@
+// The client's half of the envelope: a reply is read as it streams through the parser,
+// its result and by-reference values decoded straight into their values, so a large
+// answer is never held as a JSON tree too.
+#include <charconv>
+#include <deque>
+#include <optional>
+
+#include "host/RpcEnvelope.h"
+#include "host/TransportTexts.h"
+#include "platform/JsonTree.h"
+#include "platform/TypedJsonReader.h"
+
+namespace rg {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Unreadable(const std::string& method, const std::string& why) {
+  throw transport_text::Unreadable(method + ": " + why);
+}
+
+int RefPosition(const std::string& key, const std::string& method) {
+  int position = 0;
+  auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), position);
+  if (error != std::errc() || end != key.data() + key.size() || position < 1)
+    Unreadable(method, "refs key \"" + key + "\" is not a 1-based position");
+  return position;
+}
+
+Variant DecodeValue(TypedJsonReader& reader, const std::string& method) {
+  try {
+    return reader.Take();
+  } catch (const EJsonError& e) {
+    Unreadable(method, e.what());
+  }
+}
+
+RemoteReply FaultReply(const json& error, const std::string& method) {
+  if (!error.is_object()) Unreadable(method, "the error is not an object");
+  auto code = error.find("code");
+  auto message = error.find("message");
+  if (message == error.end() || !message->is_string())
+    Unreadable(method, "the error has no message");
+  const int64_t value = code != error.end() && code->is_number_integer() ? code->get<int64_t>() : 0;
+  // Only a method's own failure is the caller's business; a refused request means the
+  // two ends disagree about the protocol, which no screen can handle.
+  if (value != rpc_code::kServerFault)
+    throw transport_text::Refused(method + ": " + message->get<std::string>() + " (code " +
+                                  std::to_string(value) + ")");
+  return {Variant::Fault(message->get<std::string>()), {}};
+}
+
+// The members of a reply as they were read. A member given twice keeps its last value,
+// as a JSON tree would.
+struct ReplyParts {
+  std::optional<JsonTreeBuilder> id;
+  std::optional<JsonTreeBuilder> error;
+  std::optional<TypedJsonReader> result;
+  std::optional<JsonObjectRouter> refs;
+  std::deque<std::pair<std::string, TypedJsonReader>> refValues;
+
+  JsonObjectRouter Router() {
+    return JsonObjectRouter([this](const std::string& key) -> JsonEvents* {
+      if (key == "id") return &id.emplace();
+      if (key == "error") return &error.emplace();
+      if (key == "result") return &result.emplace("$.result");
+      if (key != "refs") return nullptr;
+      refValues.clear();
+      return &refs.emplace([this](const std::string& position) -> JsonEvents* {
+        return &refValues.emplace_back(position, TypedJsonReader("$.refs." + position)).second;
+      });
+    });
+  }
+};
+
+}  // namespace
+
+RemoteReply DecodeReply(std::string_view body, int64_t expectedId, const std::string& method) {
+  ReplyParts parts;
+  JsonObjectRouter reply = parts.Router();
+  if (!ReadJsonEvents(body, reply)) Unreadable(method, "it is not JSON");
+  if (!reply.IsObject()) Unreadable(method, "it is not a JSON object");
+  const json* id = parts.id ? &parts.id->Tree() : nullptr;
+  const bool sameId = id && id->is_number_integer() && id->get<int64_t>() == expectedId;
+  if (!sameId) {
+    // A request the server could not read at all comes back with a null id.
+    if (parts.error && id && id->is_null()) return FaultReply(parts.error->Tree(), method);
+    Unreadable(method, "it answers request " + (id ? id->dump() : std::string("(none)")) +
+                           ", not " + std::to_string(expectedId));
+  }
+  if (parts.error) return FaultReply(parts.error->Tree(), method);
+  if (!parts.result) Unreadable(method, "it has neither result nor error");
+
+  RemoteReply answer{DecodeValue(*parts.result, method), {}};
+  if (parts.refs) {
+    if (!parts.refs->IsObject()) Unreadable(method, "refs is not an object");
+    for (auto& [key, value] : parts.refValues)
+      answer.refs[RefPosition(key, method)] = DecodeValue(value, method);
+  }
+  return answer;
+}
+
+}  // namespace rg

@@ -1,0 +1,110 @@
+#pragma once
+// JSON read as a stream of events instead of a tree, for the large answers of the wire:
+// a reader builds the values it wants as the text goes by, and nothing else stays in
+// memory.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rg {
+
+class JsonEvents {
+ public:
+  virtual ~JsonEvents() = default;
+  virtual void Null() = 0;
+  virtual void Boolean(bool value) = 0;
+  virtual void Integer(int64_t value) = 0;
+  virtual void Unsigned(uint64_t value) = 0;  // only above the range of int64_t
+  virtual void Float(double value) = 0;
+  virtual void String(const std::string& value) = 0;
+  virtual void StartObject() = 0;
+  virtual void Key(const std::string& key) = 0;
+  virtual void EndObject() = 0;
+  virtual void StartArray() = 0;
+  virtual void EndArray() = 0;
+};
+
+// Feeds the events of `text` to `events`. False when the text is not exactly one JSON
+// value; the events up to the fault have been fed by then. Exceptions raised by
+// `events` pass through.
+bool ReadJsonEvents(std::string_view text, JsonEvents& events);
+
+// Follows one value's events to its end, for a reader that passes over a value.
+class JsonValueSpan {
+ public:
+  enum class Step { Scalar, Open, Close };
+  // True when this event ends the value.
+  bool Ends(Step step) {
+    depth_ += step == Step::Open ? 1 : step == Step::Close ? -1 : 0;
+    return depth_ == 0;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+// Passes the value of each member of one JSON object to the reader its key chooses;
+// members whose key chooses none are passed over. A value that is not an object is
+// only followed to its end.
+class JsonObjectRouter final : public JsonEvents {
+ public:
+  using Choose = std::function<JsonEvents*(const std::string& key)>;
+  explicit JsonObjectRouter(Choose choose) : choose_(std::move(choose)) {}
+
+  bool IsObject() const { return object_; }
+
+  void Null() override {
+    On(Step::Scalar, [](JsonEvents& e) { e.Null(); });
+  }
+  void Boolean(bool value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.Boolean(value); });
+  }
+  void Integer(int64_t value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.Integer(value); });
+  }
+  void Unsigned(uint64_t value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.Unsigned(value); });
+  }
+  void Float(double value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.Float(value); });
+  }
+  void String(const std::string& value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.String(value); });
+  }
+  void StartObject() override {
+    On(
+        Step::Open, [](JsonEvents& e) { e.StartObject(); }, true);
+  }
+  void Key(const std::string& key) override;
+  void EndObject() override {
+    On(Step::Close, [](JsonEvents& e) { e.EndObject(); });
+  }
+  void StartArray() override {
+    On(Step::Open, [](JsonEvents& e) { e.StartArray(); });
+  }
+  void EndArray() override {
+    On(Step::Close, [](JsonEvents& e) { e.EndArray(); });
+  }
+
+ private:
+  using Step = JsonValueSpan::Step;
+  template <typename Forward>
+  void On(Step step, const Forward& forward, bool objectStarts = false) {
+    const bool first = !started_;
+    started_ = true;
+    if (first) object_ = objectStarts;
+    depth_ += step == Step::Open ? 1 : step == Step::Close ? -1 : 0;
+    // The object's own start and end belong to no member.
+    if (!object_ || first || depth_ == 0) return;
+    if (member_) forward(*member_);
+  }
+
+  Choose choose_;
+  JsonEvents* member_ = nullptr;
+  int depth_ = 0;
+  bool started_ = false;
+  bool object_ = false;
+};
+
+}  // namespace rg
