@@ -3,6 +3,7 @@
 // its rows; inside a Variant it is shared read-only, so passing one around is cheap.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Variant.h"
@@ -44,6 +45,8 @@ class DataPacket {
   // For a record set patching the packet it alone holds; each row keeps one value per
   // field.
   std::vector<Row>& MutableRows() { return rows_; }
+  // The rows, moved out; the packet keeps its fields and no rows.
+  std::vector<Row> ReleaseRows() { return std::exchange(rows_, {}); }
 
   bool operator==(const DataPacket&) const = default;
 

@@ -214,12 +214,16 @@ class TDataSet {
   // of the packet are kept and travel along in `Data`. Setting Data opens the set.
   Variant Data() const;
   void SetData(const Variant& packet);
+  // The same; a packet nobody else holds is taken apart into the set instead of copied,
+  // so a large answer is not held twice.
+  void SetData(Variant&& packet);
   // The same as SetData(source.Data()), copied record by record without building a
   // packet: the screens copy a set into another after every post, when no packet of
   // the source is at hand.
   void AssignData(const TDataSet& source);
   DataPacket ToPacket() const;
   void LoadFromPacket(const DataPacket& packet);
+  void LoadFromPacket(DataPacket&& packet);  // the packet is freed as it loads
 
   // Display updates, counted: observers hear nothing until the outermost Enable.
   void DisableControls();

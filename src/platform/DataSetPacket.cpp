@@ -2,6 +2,8 @@
 // one path: a plan maps each stored column to a column of the source, every value that
 // does not fit its field is converted before the set changes, then the values are
 // copied into the storage the set already has.
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "platform/DataSet.h"
@@ -138,28 +140,36 @@ void CopyValue(Variant& out, const Variant& in) {
 }
 
 // Assigns into the storage the set already has, so reloading a set of a similar
-// content reuses its texts' memory instead of freeing and allocating it again.
-template <typename RowAt>
+// content reuses its texts' memory instead of freeing and allocating it again. Storage
+// beyond it is added as the rows come, so that memory the source gives up on the way
+// (`doneWith(r)` after row r) is in use again before the new storage is.
+template <typename RowAt, typename DoneWith>
 void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows, const RowAt& rowAt,
-                std::vector<Variant>& converted) {
+                std::vector<Variant>& converted, const DoneWith& doneWith) {
   const size_t width = plan.source.size();
-  values.resize(rows * width);
+  const size_t reused = std::min(values.size(), rows * width);
+  values.resize(reused);
+  values.reserve(rows * width);
   auto next = converted.begin();
-  Variant* out = values.data();
+  size_t at = 0;
   for (size_t r = 0; r < rows; ++r) {
     const Variant* row = rowAt(r);
-    for (size_t c = 0; c < width; ++c, ++out) {
+    for (size_t c = 0; c < width; ++c, ++at) {
+      Variant& out = at < reused ? values[at] : values.emplace_back();
       const Variant& value = row[plan.source[c]];
       if (NeedsConversion(plan, c, value))
-        *out = std::move(*next++);
+        out = std::move(*next++);
       else
-        CopyValue(*out, value);
+        CopyValue(out, value);
     }
+    doneWith(r);
   }
 }
 
-template <typename RowAt>
-void Load(TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const RowAt& rowAt) {
+template <typename RowAt, typename DoneWith = void (*)(size_t)>
+void Load(
+    TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const RowAt& rowAt,
+    const DoneWith& doneWith = [](size_t) {}) {
   // Everything that can fail happens before the set changes.
   if (plan.layout.empty())
     throw EDatabaseError(platform_text::kDataNotLoaded,
@@ -201,7 +211,7 @@ void Load(TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const Ro
   d.RecomputeWidth();
   d.filter = std::move(filter);
   d.orderFields = std::move(order);
-  FillValues(storage, plan, rows, rowAt, converted);
+  FillValues(storage, plan, rows, rowAt, converted, doneWith);
   d.values = std::move(storage);
   d.slots.resize(rows);
   std::vector<uint32_t> natural(rows);
@@ -298,6 +308,32 @@ void TDataSet::SetData(const Variant& packet) {
     return;
   }
   LoadFromPacket(packet.AsPacket());
+}
+
+void TDataSet::SetData(Variant&& packet) {
+  if (!packet.IsPacket() || !packet.HoldsAlone()) {
+    SetData(static_cast<const Variant&>(packet));
+    return;
+  }
+  LoadFromPacket(packet.ReleasePacket());
+}
+
+// The packet's rows are freed as they are copied, a batch at a time: freed together,
+// a batch's rows and texts leave whole pages free, which the allocator would otherwise
+// keep for itself in the middle of the heap and are handed back at once. So the process
+// never holds the packet and the set whole together.
+void TDataSet::LoadFromPacket(DataPacket&& packet) {
+  constexpr size_t kRowsPerBatch = 4096;
+  std::vector<Row> rows = packet.ReleaseRows();
+  size_t batchStart = 0;
+  Load(
+      *this, *impl_, PlanLoad(*this, impl_->persistent, packet.Fields()), rows.size(),
+      [&rows](size_t r) { return rows[r].data(); },
+      [&](size_t r) {
+        if ((r + 1) % kRowsPerBatch != 0 && r + 1 != rows.size()) return;
+        for (; batchStart <= r; ++batchStart) Row().swap(rows[batchStart]);
+        if (rows.size() >= kRowsPerBatch) malloc_trim(0);
+      });
 }
 
 void TDataSet::LoadFromPacket(const DataPacket& packet) {

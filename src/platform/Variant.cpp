@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
@@ -26,10 +27,13 @@ const char* VarTypeName(VarType type) {
   return "Unknown";
 }
 
+// Held read-only, but built as objects that may change, so that their last holder may
+// take them apart (ReleaseElement, ReleasePacket).
 Variant::Variant(VariantArray items)
-    : value_(std::make_shared<const VariantArray>(std::move(items))) {}
+    : value_(ArrayPtr(std::make_shared<VariantArray>(std::move(items)))) {}
 
-Variant::Variant(DataPacket packet) : value_(std::make_shared<const DataPacket>(std::move(packet))) {}
+Variant::Variant(DataPacket packet)
+    : value_(PacketPtr(std::make_shared<DataPacket>(std::move(packet)))) {}
 Variant::Variant(std::shared_ptr<const DataPacket> packet) : value_(std::move(packet)) {}
 
 Variant Variant::Fault(std::string message) {
@@ -151,6 +155,27 @@ const std::string& Variant::FaultText() const {
   if (!IsFault())
     throw EVariantTypeCastError(platform_text::kInternalError, "Variant is not a server fault");
   return std::get<FaultValue>(value_).message;
+}
+
+bool Variant::HoldsAlone() const {
+  if (const ArrayPtr* array = std::get_if<ArrayPtr>(&value_)) return array->use_count() == 1;
+  if (const PacketPtr* packet = std::get_if<PacketPtr>(&value_)) return packet->use_count() == 1;
+  return false;
+}
+
+Variant Variant::ReleaseElement(size_t index) {
+  const Variant& element = (*this)[index];
+  if (!HoldsAlone()) return element;
+  // A moved-from array or packet would still claim its kind; the element is left null.
+  return std::exchange(const_cast<Variant&>(element), Variant());
+}
+
+DataPacket Variant::ReleasePacket() {
+  const DataPacket& packet = AsPacket();
+  if (!HoldsAlone()) return packet;
+  DataPacket taken = std::move(const_cast<DataPacket&>(packet));
+  value_ = std::monostate();
+  return taken;
 }
 
 const Variant& Variant::operator[](size_t index) const {

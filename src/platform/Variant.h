@@ -36,7 +36,9 @@ class Variant {
   Variant(TDateTime value) : value_(value) {}
   Variant(VariantArray items);
   Variant(DataPacket packet);
-  explicit Variant(std::shared_ptr<const DataPacket> packet);  // shares it, no copy
+  // Shares it, no copy. The packet must have been made as a modifiable object: its last
+  // holder may take it apart (ReleasePacket).
+  explicit Variant(std::shared_ptr<const DataPacket> packet);
 
   // A server fault carried as a value; every conversion of it raises EServerError.
   static Variant Fault(std::string message);
@@ -71,6 +73,15 @@ class Variant {
   // Array access, bounds checked (EVariantBadIndexError).
   size_t ArrayLength() const { return AsArray().size(); }
   const Variant& operator[](size_t index) const;
+
+  // For the last user of a large answer: while this variant is the only holder of its
+  // array or packet, the element or the packet is moved out (the element left null, the
+  // variant left null); otherwise it is copied. Conversions raise as for AsArray and
+  // AsPacket.
+  Variant ReleaseElement(size_t index);
+  DataPacket ReleasePacket();
+  // True for an array or packet no other variant shares.
+  bool HoldsAlone() const;
 
   // Exact equality of kind and value (1 and 1.0 are equal: both numeric).
   bool operator==(const Variant& other) const;

@@ -51,15 +51,16 @@ void TfrmRetGeral::FormActivate() {
     srv::ExpectPacketElement(answer, element, "MontaPrevReti");
     retgeral::ExpectLoadable(*set, answer[element]);
   }
+  // Each packet is handed over to its set, so a large day is not held twice.
   unsentDetailRows_.clear();
-  cdsRetGeral.SetData(answer[0]);
-  cdsRetGeralAgrup.SetData(answer[1]);
+  cdsRetGeral.SetData(answer.ReleaseElement(0));
+  cdsRetGeralAgrup.SetData(answer.ReleaseElement(1));
   CopyGroupedLines();
-  cdsTipoReti.SetData(answer[3]);
-  if (loadsParameters) cdsParametro.SetData(answer[4]);
+  cdsTipoReti.SetData(answer.ReleaseElement(3));
+  if (loadsParameters) cdsParametro.SetData(answer.ReleaseElement(4));
 
   retgeral::EmptyOrCreate(cdsRateioGeral);
-  cdsRateioGeral.SetData(answer[5]);
+  cdsRateioGeral.SetData(answer.ReleaseElement(5));
 
   medCdFilial.Text = stCdFilial;
   edtNmFilial.Text = ValidaFilial(medCdFilial.Text, Operador(), false);
@@ -134,7 +135,7 @@ void TfrmRetGeral::sbtVerificarClick() {
 
 void TfrmRetGeral::Atualiza_Grid() {
   BusyScope busy(Host().MainForm, 1);
-  const Variant answer = CheckResultServ(
+  Variant answer = CheckResultServ(
       srv::GetRetGeral(netRetGeral, stCdFilial, stIdConsPlan, stIdLista, dtRetirada, stParam3,
                        boParam9),
       true, 0);
@@ -147,12 +148,12 @@ void TfrmRetGeral::Atualiza_Grid() {
     retgeral::ExpectLoadable(*set, answer[element]);
   }
   unsentDetailRows_.clear();
-  cdsRetGeral.SetData(answer[0]);
-  cdsRetGeralAgrup.SetData(answer[1]);
+  cdsRetGeral.SetData(answer.ReleaseElement(0));
+  cdsRetGeralAgrup.SetData(answer.ReleaseElement(1));
   CopyGroupedLines();
   cdsRateioGeral.Close();
   retgeral::EmptyOrCreate(cdsRateioGeral);
-  cdsRateioGeral.SetData(answer[2]);
+  cdsRateioGeral.SetData(answer.ReleaseElement(2));
 }
 
 void TfrmRetGeral::cdsRetGeralAgrupAfterOpen(TDataSet&) { CopyGroupedLines(); }

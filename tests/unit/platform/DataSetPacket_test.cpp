@@ -440,5 +440,32 @@ TEST(AssignDataItself, IsTheSameAsReloadingItsOwnData) {
 
 }  // namespace assign
 
+// A packet handed over is freed batch by batch while it loads: more rows than a batch,
+// values that need converting and a field the layout lacks must all arrive as a copy
+// would bring them.
+TEST(PacketHandedOver, LoadsAsACopyWould) {
+  DataPacket packet({{"CODE", FieldType::String, 10},
+                     {"NAME", FieldType::String, 20},
+                     {"LOC", FieldType::FixedString, 6},
+                     {"QTY", FieldType::String, 10},
+                     {"N", FieldType::Integer, 0},
+                     {"DT", FieldType::DateTime, 0},
+                     {"EXTRA", FieldType::String, 40}});
+  for (int i = 0; i < 10000; ++i)
+    packet.AddRow({std::to_string(i), "a name longer than twenty", "L" + std::to_string(i % 7),
+                   std::to_string(i) + ",5", i, TDateTime(46000 + i % 3),
+                   "a text the layout does not have " + std::to_string(i)});
+  TClientDataSet copied{"cdsTest"}, handed{"cdsTest"};
+  AddLayout(copied);
+  AddLayout(handed);
+  copied.SetData(Variant(packet));
+  const Variant shared(packet);
+  handed.SetData(Variant(shared));  // held twice: copied, the holder keeps it whole
+  EXPECT_EQ(shared.AsPacket(), packet);
+  handed.SetData(Variant(packet));
+  EXPECT_EQ(handed.Data(), copied.Data());
+  EXPECT_EQ(handed.RecordCount(), 10000);
+}
+
 }  // namespace
 }  // namespace rg::test

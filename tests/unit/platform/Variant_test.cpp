@@ -132,5 +132,29 @@ TEST(VariantTest, EqualityComparesKindAndValue) {
   EXPECT_NE(Variant(a), Variant(b));
 }
 
+// The last holder of an answer takes it apart; anyone else sharing it still sees it whole.
+TEST(VariantTest, ReleasingMovesOnlyWhatNobodyElseHolds) {
+  DataPacket packet({{"A", FieldType::String, 0}});
+  packet.AddRow({"a text long enough to live on the heap"});
+  Variant alone = VarArrayOf({Variant(packet), 1});
+  EXPECT_EQ(alone.ReleaseElement(0), Variant(packet));
+  EXPECT_TRUE(alone[0].IsNull());
+
+  Variant shared = VarArrayOf({Variant(packet), 1});
+  const Variant other = shared;
+  EXPECT_EQ(shared.ReleaseElement(0), Variant(packet));
+  EXPECT_EQ(other[0], Variant(packet));
+  EXPECT_EQ(shared[0], Variant(packet));
+
+  Variant single(packet);
+  EXPECT_EQ(single.ReleasePacket(), packet);
+  EXPECT_TRUE(single.IsNull());
+  Variant held(packet);
+  const Variant holder = held;
+  EXPECT_EQ(held.ReleasePacket(), packet);
+  EXPECT_EQ(holder.AsPacket(), packet);
+  EXPECT_THROW(Variant(1).ReleasePacket(), EVariantTypeCastError);
+}
+
 }  // namespace
 }  // namespace rg
