@@ -1,14 +1,22 @@
 #include "appserver/ApplicationServer.h"
 
+#include "appserver/auth/Operators.h"
+#include "appserver/auth/Secrets.h"
 #include "appserver/modules/Methods.h"
 #include "appserver/storage/Schema.h"
 #include "host/PostgresDatabase.h"
+#include "host/SessionProtocol.h"
 #include "host/SqliteDatabase.h"
 #include "platform/Errors.h"
+#include "platform/Text.h"
 #include "server/RemoteMethods.h"
 
 namespace rg::app {
 namespace {
+
+constexpr const char* kNoSession = "Sessão não iniciada: entre com operador e senha.";
+constexpr const char* kSessionGone = "Sessão encerrada ou expirada: entre novamente.";
+constexpr const char* kBadCredentials = "Operador ou senha inválidos.";
 
 MethodBodies AllBodies() {
   MethodBodies bodies;
@@ -24,33 +32,49 @@ MethodBodies AllBodies() {
 // A method's own faults reach the caller as they are; the database's are logged and
 // reach the caller as a text with the log's id, as the registry does with any other
 // failure.
-RpcMethod Bind(Database& db, FaultLog& faults, const srv::RemoteMethod& m, MethodBody body) {
-  const std::string name(m.name);
-  const size_t arity = static_cast<size_t>(m.arity);
-  return [&db, &faults, name, arity, body = std::move(body)](std::vector<Variant>& values) {
-    if (values.size() != arity) {
-      throw EServerError("O servidor de aplicação recebeu a operação " + name + " com " +
-                         std::to_string(values.size()) + " valores em vez de " +
-                         std::to_string(arity) +
-                         ": ele é de outra versão do sistema. Atualize o servidor ou informe "
-                         "o suporte.");
-    }
-    Args args(name, values);
-    try {
-      return body(db, args);
-    } catch (const EDatabaseError& e) {
-      throw EServerError(faults.Record(name, e));
-    }
-  };
+template <typename Work>
+auto Logged(FaultLog& faults, const std::string& name, Work&& work) {
+  try {
+    return work();
+  } catch (const EDatabaseError& e) {
+    throw EServerError(faults.Record(name, e));
+  }
+}
+
+// Before the body reads or stores anything.
+void RequireBranchRight(Database& db, const CallSession& session, const std::string& branch) {
+  if (branch.empty()) throw EServerError("Filial não informada.");
+  if (!HoldsBranch(db, session.op, branch))
+    throw EServerError("Acesso negado à filial " + branch + ".");
+}
+
+// One of the few secret checks that may run at once, given back on every path.
+class HashingSlot {
+ public:
+  explicit HashingSlot(std::counting_semaphore<2>& slots) : slots_(slots) { slots_.acquire(); }
+  ~HashingSlot() { slots_.release(); }
+  HashingSlot(const HashingSlot&) = delete;
+  HashingSlot& operator=(const HashingSlot&) = delete;
+
+ private:
+  std::counting_semaphore<2>& slots_;
+};
+
+// A sign-in argument as text; anything but a scalar reads as nothing.
+std::string TextArg(const std::vector<RemoteArg>& args, size_t index) {
+  if (index >= args.size() || args[index].value.IsArray() || args[index].value.IsPacket())
+    return {};
+  return args[index].value.ToString();
 }
 
 }  // namespace
 
 // The dispatch table is the list of remote methods: a body for a name outside it is a
 // slip of this program, caught at start-up rather than on a call.
-ApplicationServer::ApplicationServer(Database& database, std::ostream& log)
+ApplicationServer::ApplicationServer(Database& database, std::ostream& log, SessionPolicy policy)
     : database_(database),
       faults_(log),
+      policy_(policy),
       registry_([this](const std::string& method, const std::exception& failure) {
         return faults_.Record(method, failure);
       }) {
@@ -59,18 +83,108 @@ ApplicationServer::ApplicationServer(Database& database, std::ostream& log)
   for (const srv::RemoteMethod& m : srv::kRemoteMethods) {
     auto body = bodies.find(std::string(m.name));
     if (body == bodies.end()) continue;
-    registry_.Add(std::string(m.module), body->first,
-                  Bind(database_, faults_, m, std::move(body->second)));
+    const std::string name(m.name);
+    const size_t arity = static_cast<size_t>(m.arity);
+    const int branchIndex = m.branchIndex;
+    registry_.Add(
+        std::string(m.module), name,
+        [this, name, arity, branchIndex,
+         run = std::move(body->second)](std::vector<Variant>& values) {
+          if (values.size() != arity)
+            throw EServerError("O servidor de aplicação recebeu a operação " + name + " com " +
+                               std::to_string(values.size()) + " valores em vez de " +
+                               std::to_string(arity) +
+                               ": ele é de outra versão do sistema. Atualize o servidor ou informe "
+                               "o suporte.");
+          Args args(name, values, *current_);
+          return Logged(faults_, name, [&] {
+            if (branchIndex != srv::kNoBranch)
+              RequireBranchRight(database_, *current_,
+                                 args.Code(static_cast<size_t>(branchIndex), "branch"));
+            return run(database_, args);
+          });
+        });
     bodies.erase(body);
   }
   if (!bodies.empty())
     throw Exception("Method " + bodies.begin()->first + " is not in the list of remote methods");
 }
 
-RemoteReply ApplicationServer::Handle(const std::string& serverName, const std::string& method,
+RemoteReply ApplicationServer::Handle(const std::string& token, const std::string& serverName,
+                                      const std::string& method,
                                       const std::vector<RemoteArg>& args) {
+  if (SameText(serverName, kSessionModule)) {
+    if (SameText(method, kSignInMethod)) return SignIn(args);
+    if (SameText(method, kSignOutMethod)) return SignOut(token);
+  }
+  return Call(token, serverName, method, args);
+}
+
+RemoteReply ApplicationServer::Call(const std::string& token, const std::string& serverName,
+                                    const std::string& method, const std::vector<RemoteArg>& args) {
   std::lock_guard lock(mutex_);
-  return registry_.Handle(serverName, method, args);
+  std::optional<CallSession> session;
+  try {
+    session =
+        Logged(faults_, method, [&] { return FindSession(database_, token, policy_, UnixNow()); });
+  } catch (const EServerError& e) {
+    return {Variant::Fault(e.Message()), {}};
+  }
+  if (!session) throw ENotSignedIn(token.empty() ? kNoSession : kSessionGone);
+  current_ = &*session;
+  RemoteReply reply = registry_.Handle(token, serverName, method, args);
+  current_ = nullptr;
+  reply.caller = session->op;
+  return reply;
+}
+
+// The secret is checked outside the lock: it takes a while, and needs no database.
+RemoteReply ApplicationServer::SignIn(const std::vector<RemoteArg>& args) {
+  const std::string op = Trim(TextArg(args, 0));
+  const std::string secret = TextArg(args, 1);
+  const std::string branch = Trim(TextArg(args, 2));
+  std::optional<std::string> hash;
+  bool holdsBranch = false;
+  {
+    std::lock_guard lock(mutex_);
+    Logged(faults_, "Login", [&] {
+      hash = ActiveSecretHash(database_, op);
+      holdsBranch = hash && HoldsBranch(database_, op, branch);
+    });
+  }
+  bool matches = false;
+  {
+    const HashingSlot slot(hashing_);
+    matches = SecretMatches(hash ? *hash : NoOperatorHash(), secret) && hash;
+  }
+  if (!matches) throw ENotSignedIn(kBadCredentials);
+  if (!holdsBranch)
+    throw ENotSignedIn(branch.empty() ? std::string("Filial não informada.")
+                                      : "Acesso negado à filial " + branch + ".");
+  std::lock_guard lock(mutex_);
+  return Logged(faults_, "Login", [&] {
+    const int64_t now = UnixNow();
+    SweepSessions(database_, now);
+    return RemoteReply{Variant(OpenSession(database_, op, branch, policy_, now)), {}, op};
+  });
+}
+
+// Ending a session that has already gone is no fault: the client only wants it gone.
+RemoteReply ApplicationServer::SignOut(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  Logged(faults_, "Logout", [&] {
+    const int64_t now = UnixNow();
+    if (const std::optional<CallSession> session = FindSession(database_, token, policy_, now)) {
+      EndSession(database_, session->id);
+      SweepSessions(database_, now);
+    }
+  });
+  return {Variant(true), {}};
+}
+
+void ApplicationServer::Sweep() {
+  std::lock_guard lock(mutex_);
+  SweepSessions(database_, UnixNow());
 }
 
 std::unique_ptr<Database> OpenDatabase(const std::string& url) {

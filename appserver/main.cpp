@@ -1,5 +1,5 @@
 // retgeral-server: the application server over SQLite or PostgreSQL, serving JSON-RPC
-// over HTTP until it is stopped.
+// over HTTP until it is stopped; `retgeral-server operator ...` manages who may sign in.
 #include <arpa/inet.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -11,8 +11,11 @@
 #include <mutex>
 
 #include "appserver/ApplicationServer.h"
+#include "appserver/auth/Operators.h"
+#include "appserver/cli/SecretInput.h"
 #include "appserver/rpc/HttpRpcServer.h"
 #include "appserver/storage/DemoData.h"
+#include "appserver/storage/Schema.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -74,6 +77,44 @@ class AccessLog {
   std::mutex mutex_;
 };
 
+struct OperatorCommand {
+  std::string action;  // add, passwd, disable
+  std::string code;
+  std::vector<std::string> branches;
+};
+
+void AddOperatorCommand(CLI::App& cli, OperatorCommand& command) {
+  CLI::App* op = cli.add_subcommand(
+      "operator", "manage operators; the secret is read from the terminal or standard input");
+  op->require_subcommand(1);
+  const auto withCode = [&](CLI::App* sub) {
+    sub->add_option("code", command.code, "operator code")->required();
+    sub->callback([&command, sub] { command.action = sub->get_name(); });
+  };
+  CLI::App* add = op->add_subcommand("add", "add an operator with rights to branches");
+  withCode(add);
+  add->add_option("--branch", command.branches, "a branch the operator may use (repeatable)")
+      ->required();
+  CLI::App* passwd = op->add_subcommand(
+      "passwd", "change an operator's secret (and its branches, when given); ends its sessions");
+  withCode(passwd);
+  passwd->add_option("--branch", command.branches, "replace the operator's branches");
+  withCode(op->add_subcommand("disable", "stop an operator from signing in; ends its sessions"));
+}
+
+void RunOperatorCommand(rg::Database& db, const OperatorCommand& command) {
+  rg::app::EnsureSchema(db);
+  if (command.action == "add") {
+    rg::app::AddOperator(db, command.code, rg::app::ReadNewSecret(), command.branches);
+  } else if (command.action == "passwd") {
+    rg::app::ChangeSecret(db, command.code, rg::app::ReadNewSecret());
+    if (!command.branches.empty()) rg::app::SetBranches(db, command.code, command.branches);
+  } else {
+    rg::app::DisableOperator(db, command.code);
+  }
+  std::cout << "operator " << command.code << ": " << command.action << " done\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +124,13 @@ int main(int argc, char** argv) {
   std::string database = "sqlite:retgeral.db";
   rg::HttpRpcServerOptions options;
   options.port = 8211;
+  // The application server serialises its own database work; sign-ins check secrets
+  // beside it.
+  options.serializeCalls = false;
   bool seedDemo = false;
+  std::string demoSecret(rg::app::kDefaultDemoSecret);
+  int sessionIdleMinutes = 480;
+  OperatorCommand command;
   std::string accessLog = "-";
   size_t requestTimeoutSeconds = 10;
   cli.add_option("--database", database, "sqlite:FILE or postgresql:CONNINFO")
@@ -91,7 +138,14 @@ int main(int argc, char** argv) {
   cli.add_option("--bind", options.bindAddress, "address to listen on")->capture_default_str();
   cli.add_option("--port", options.port, "port to listen on (0: any free port)")
       ->capture_default_str();
-  cli.add_flag("--seed-demo", seedDemo, "fill an empty database with the demo day");
+  cli.add_flag("--seed-demo", seedDemo,
+               "fill an empty database with the demo day and its operator OPER");
+  cli.add_option("--demo-secret", demoSecret, "the secret --seed-demo gives the operator OPER")
+      ->capture_default_str();
+  cli.add_option("--session-idle-minutes", sessionIdleMinutes,
+                 "minutes without calls after which a session expires")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
   cli.add_option("--tls-cert", options.tls.certificateFile,
                  "PEM certificate chain; with --tls-key the server speaks only TLS");
   cli.add_option("--tls-key", options.tls.keyFile, "PEM private key of the certificate");
@@ -106,7 +160,18 @@ int main(int argc, char** argv) {
   cli.add_option("--access-log", accessLog,
                  "file to append one line per call to; - for stderr, none")
       ->capture_default_str();
+  AddOperatorCommand(cli, command);
   CLI11_PARSE(cli, argc, argv);
+  if (!command.action.empty()) {
+    try {
+      std::unique_ptr<rg::Database> db = rg::app::OpenDatabase(database);
+      RunOperatorCommand(*db, command);
+      return 0;
+    } catch (const rg::Exception& e) {
+      std::cerr << "retgeral-server: " << e.Message() << "\n";
+      return 1;
+    }
+  }
   if (options.tls.certificateFile.empty() != options.tls.keyFile.empty()) {
     std::cerr << "retgeral-server: --tls-cert and --tls-key go together\n";
     return 2;
@@ -123,9 +188,12 @@ int main(int argc, char** argv) {
     options.accessLog = log.Sink();
     RaiseDescriptorLimit();
     std::unique_ptr<rg::Database> db = rg::app::OpenDatabase(database);
-    rg::app::ApplicationServer server(*db);
-    if (seedDemo && rg::app::SeedDemo(*db))
+    rg::app::SessionPolicy policy;
+    policy.idleLifetime = std::chrono::minutes(sessionIdleMinutes);
+    rg::app::ApplicationServer server(*db, std::cerr, policy);
+    if (seedDemo && rg::app::SeedDemo(*db, demoSecret))
       std::cout << "seeded the demo day in the " << DatabaseKind(database) << " database\n";
+    server.Sweep();
     const sigset_t signals = StopSignals();
     rg::HttpRpcServer http(server, options);
     const int port = http.Start();

@@ -89,7 +89,7 @@ void BM_EnvelopeOnly(benchmark::State& state) {
     const std::string request = EncodeRequest(++id, kServer, "Vd_Quantidade", SmallArgs());
     const RpcRequest decoded = DecodeRequest(request);
     const std::string reply = EncodeReply(
-        decoded.idJson, registry.Handle(decoded.serverName, decoded.method, decoded.args));
+        decoded.idJson, registry.Handle({}, decoded.serverName, decoded.method, decoded.args));
     benchmark::DoNotOptimize(DecodeReply(reply, id, "Vd_Quantidade"));
   }
 }

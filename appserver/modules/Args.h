@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "appserver/auth/CallSession.h"
 #include "platform/DataPacket.h"
 #include "platform/Variant.h"
 
@@ -12,7 +13,12 @@ namespace rg::app {
 
 class Args {
  public:
-  Args(std::string_view method, std::vector<Variant>& values) : method_(method), values_(values) {}
+  Args(std::string_view method, std::vector<Variant>& values, const CallSession& session)
+      : method_(method), values_(values), session_(session) {}
+
+  // Who calls: what a method stores as the operator or the user's branch comes from
+  // here, never from an argument.
+  const CallSession& Session() const { return session_; }
 
   // Codes arrive padded by fixed-length fields or typed with blanks; they are compared
   // trimmed.
@@ -37,6 +43,7 @@ class Args {
 
   std::string method_;
   std::vector<Variant>& values_;
+  const CallSession& session_;
 };
 
 }  // namespace rg::app

@@ -1,6 +1,7 @@
 // What a launch leaves on the server is removed when its screen closes. Both methods
 // answer a text, empty on success, that the screen shows as it comes.
 #include "appserver/modules/Methods.h"
+#include "appserver/modules/WithdrawalStore.h"
 
 namespace rg::app {
 namespace {
@@ -9,6 +10,7 @@ Variant ProDelConsPlan(Database& db, Args& args) {
   const std::string list = args.Code(0, "list key");
   const std::string consumption = args.Code(1, "consumption key");
   if (consumption.empty()) return "Chave do consumo planejado não informada.";
+  RequireNoOtherOwner(db, list, args.Session().op);
   Transaction transaction(db);
   db.Execute("DELETE FROM TMPRETGERAL WHERE IDCONSPLAN = :IDCONSPLAN AND IDLISTA = :IDLISTA",
              {{"IDCONSPLAN", consumption}, {"IDLISTA", list}});
@@ -19,6 +21,7 @@ Variant ProDelConsPlan(Database& db, Args& args) {
 Variant ProDelLista(Database& db, Args& args) {
   const std::string list = args.Code(0, "list key");
   if (list.empty()) return "Chave da lista de retirada não informada.";
+  RequireNoOtherOwner(db, list, args.Session().op);
   Transaction transaction(db);
   for (const char* table : {"TMPRATGERAL", "TMPRETGERAL", "LISTARETI"})
     db.Execute(std::string("DELETE FROM ") + table + " WHERE IDLISTA = :IDLISTA",

@@ -24,7 +24,7 @@ Variant Vd_RetGeral(Database& db, Args& args) {
   const std::string list = args.Code(1, "list key");
   const TDateTime day = args.Day(2, "day");
   RequireBranch(db, branch);
-  RequireList(db, list, branch, day);
+  RequireList(db, list, branch, day, args.Session().op);
   const std::string_view table =
       args.Flag(4, "manual apportionment") ? kApportionmentTable : kDetailTable;
   const DataPacket services = db.Query(
@@ -174,13 +174,13 @@ Variant Insert(Database& db, Args& args, const char* origin) {
   const std::string branch = args.Code(4, "branch");
   const TDateTime day = args.Day(5, "day");
   RequireBranch(db, branch);
-  RequireList(db, args.Code(3, "list key"), branch, day);
+  RequireList(db, args.Code(3, "list key"), branch, day, args.Session().op);
   Transaction transaction(db);
   TakeBranchTurn(db, branch);
   Generation g(db, branch);
   g.branch = branch;
-  g.userBranch = args.Code(1, "user's branch");
-  g.op = args.Code(2, "operator");
+  g.userBranch = args.Session().branch;
+  g.op = args.Session().op;
   g.origin = origin;
   g.day = day;
   g.allowNegative = NegativeStockAllowed(db, g.branch);

@@ -150,7 +150,7 @@ Variant MontaPrevReti(Database& db, Args& args) {
   const std::string status = StatusKey(db, a.params, PlannedKinds(db, a.branch, a.day));
   Transaction transaction(db);
   TakeBranchTurn(db, a.branch);
-  OpenList(db, a.branch, a.day, args.Code(3, "operator"), a.keys);
+  OpenList(db, a.branch, a.day, args.Session(), a.keys);
   if (!IsBlockingKey(status) && !HasRows(db, a.keys.list)) Assemble(db, a);
   transaction.Commit();
   args.Set(1, a.keys.list);
@@ -166,7 +166,7 @@ Variant GetRetGeral(Database& db, Args& args) {
   const std::string branch = args.Code(0, "branch");
   const std::string list = args.Code(2, "list key");
   RequireBranch(db, branch);
-  RequireList(db, list, branch, args.Day(3, "day"));
+  RequireList(db, list, branch, args.Day(3, "day"), args.Session().op);
   return VarArrayOf({DetailRows(db, list), GroupedLines(db, list), ApportionmentRows(db, list)});
 }
 

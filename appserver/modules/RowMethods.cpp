@@ -90,7 +90,7 @@ Owner OwnerOfDetail(Database& db, const RowWrite& w) {
 // A row write names no list, so a new row joins the launch that is open on its branch and
 // day: the one that holds the product, and of several the one opened last. A product the
 // planning lacks (a line the user added) joins the launch opened last.
-Owner CallerOwner(Database& db, const RowWrite& w) {
+Owner CallerOwner(Database& db, const RowWrite& w, const std::string& op) {
   if (db.Query("SELECT CDPRODUTO FROM PRODUTO WHERE CDPRODUTO = :CDPRODUTO",
                {{"CDPRODUTO", w.product}})
           .RowCount() == 0)
@@ -104,8 +104,8 @@ Owner CallerOwner(Database& db, const RowWrite& w) {
       "  OR EXISTS (SELECT 1 FROM TMPRATGERAL A"
       "   WHERE A.IDLISTA = L.IDLISTA AND A.CDPRODUTO = :CDPRODUTO) THEN 1 ELSE 0 END AS HOLDS"
       " FROM LISTARETI L WHERE L.CDFILIAL = :CDFILIAL AND L.DTRETIRADA = :DTRETIRADA"
-      " ORDER BY HOLDS DESC, L.IDLISTA DESC",
-      {{"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}});
+      " AND L.CDOPERADOR = :OP ORDER BY HOLDS DESC, L.IDLISTA DESC",
+      {{"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}, {"OP", op}});
   if (found.RowCount() == 0)
     throw EServerError("Nenhuma retirada aberta para a filial " + w.branch + " neste dia.");
   return {TextAt(found, 0, "IDLISTA"), TextAt(found, 0, "IDCONSPLAN"),
@@ -123,14 +123,29 @@ void InsertApportionment(Database& db, const RowWrite& w, const Owner& owner) {
   InsertRow(db, kApportionmentTable, row);
 }
 
-void RemoveProduct(Database& db, const RowWrite& w) {
+void RemoveProduct(Database& db, const RowWrite& w, const std::string& op) {
   const SqlParams product = {
-      {"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}};
+      {"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}, {"OP", op}};
   for (const std::string_view table : {kDetailTable, kApportionmentTable})
     db.Execute("DELETE FROM " + std::string(table) +
                    " WHERE CDFILIAL = :CDFILIAL AND DTRETIRADA = :DTRETIRADA"
-                   " AND CDPRODUTO = :CDPRODUTO",
+                   " AND CDPRODUTO = :CDPRODUTO AND " +
+                   OwnListsOnly("IDLISTA"),
                product);
+}
+
+// A numbered row another operator's launch keeps is neither changed nor removed.
+void RequireOwnRow(Database& db, const RowWrite& w, const std::string& op) {
+  SqlParams params = KeyOf(w);
+  params["OP"] = op;
+  for (const std::string_view table : {kDetailTable, kApportionmentTable})
+    if (db.Query("SELECT NRRETGERAL FROM " + std::string(table) +
+                     " WHERE CDFILIAL = :CDFILIAL AND DTRETIRADA = :DTRETIRADA"
+                     " AND NRRETGERAL = :NRRETGERAL AND NOT " +
+                     OwnListsOnly("IDLISTA"),
+                 params)
+            .RowCount() > 0)
+      throw EServerError("Linha de retirada " + w.number + " pertence a outro operador.");
 }
 
 // Each screen keeps its own rows: the withdrawal screen's writes reach the detail rows,
@@ -139,7 +154,7 @@ void RemoveProduct(Database& db, const RowWrite& w) {
 // the apportionment screen comes back under its own number and becomes the apportionment
 // row of that number, so a branch without a proposed apportionment keeps what the user
 // confirmed, and no distribution changes the line it came from.
-void Change(Database& db, const RowWrite& w) {
+void Change(Database& db, const RowWrite& w, const std::string& op) {
   const std::string detail = ProductOf(db, kDetailTable, w);
   if (w.program == kWithdrawalProgram) {
     if (detail.empty()) throw EServerError("Linha de retirada " + w.number + " não encontrada.");
@@ -156,7 +171,7 @@ void Change(Database& db, const RowWrite& w) {
     InsertApportionment(db, w, OwnerOfDetail(db, w));
   } else {
     RequireUnused(db, w);
-    InsertApportionment(db, w, CallerOwner(db, w));
+    InsertApportionment(db, w, CallerOwner(db, w, op));
   }
 }
 
@@ -171,14 +186,15 @@ void Remove(Database& db, const RowWrite& w) {
       KeyOf(w));
 }
 
-void Write(Database& db, const RowWrite& w) {
+void Write(Database& db, const RowWrite& w, const std::string& op) {
+  if (!w.number.empty()) RequireOwnRow(db, w, op);
   if (w.operation == "INS") {
     RequireUnused(db, w);
-    InsertApportionment(db, w, CallerOwner(db, w));
+    InsertApportionment(db, w, CallerOwner(db, w, op));
   } else if (w.operation == "UPD") {
-    Change(db, w);
+    Change(db, w, op);
   } else if (w.number.empty()) {
-    RemoveProduct(db, w);  // the withdrawal screen deletes a whole grid line
+    RemoveProduct(db, w, op);  // the withdrawal screen deletes a whole grid line
   } else {
     Remove(db, w);
   }
@@ -187,7 +203,7 @@ void Write(Database& db, const RowWrite& w) {
 Variant SetRetGeral(Database& db, Args& args) {
   const RowWrite w = ReadRowWrite(args);
   Transaction transaction(db);
-  Write(db, w);
+  Write(db, w, args.Session().op);
   transaction.Commit();
   return true;
 }

@@ -111,7 +111,7 @@ std::string RowNumber(long long value) {
   return text;
 }
 
-bool OpenList(Database& db, const std::string& branch, TDateTime day, const std::string& op,
+bool OpenList(Database& db, const std::string& branch, TDateTime day, const CallSession& session,
               ListKeys& keys) {
   if (keys.list.size() > kKeyWidth || keys.consumption.size() > kKeyWidth)
     throw EServerError("Chave de lista ou de consumo com mais de 10 caracteres.");
@@ -126,18 +126,25 @@ bool OpenList(Database& db, const std::string& branch, TDateTime day, const std:
                {"IDCONSPLAN", keys.consumption},
                {"CDFILIAL", branch},
                {"DTRETIRADA", day},
-               {"CDOPERADOR", op}});
+               {"CDOPERADOR", session.op},
+               {"IDSESSAO", session.id}});
     return true;
   }
-  RequireList(db, keys.list, branch, day);
+  RequireList(db, keys.list, branch, day, session.op);
+  db.Execute("UPDATE LISTARETI SET IDSESSAO = :IDSESSAO WHERE IDLISTA = :IDLISTA",
+             {{"IDSESSAO", session.id}, {"IDLISTA", keys.list}});
   return false;
 }
 
-void RequireList(Database& db, const std::string& list, const std::string& branch, TDateTime day) {
+void RequireList(Database& db, const std::string& list, const std::string& branch, TDateTime day,
+                 const std::string& op) {
   if (list.empty()) throw EServerError("Lista de retirada não informada.");
-  const DataPacket found = db.Query(
-      "SELECT CDFILIAL, DTRETIRADA FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", list}});
+  const DataPacket found =
+      db.Query("SELECT CDFILIAL, DTRETIRADA, CDOPERADOR FROM LISTARETI WHERE IDLISTA = :IDLISTA",
+               {{"IDLISTA", list}});
   if (found.RowCount() == 0) throw EServerError("Lista de retirada " + list + " não encontrada.");
+  if (TextAt(found, 0, "CDOPERADOR") != op)
+    throw EServerError("Lista de retirada " + list + " pertence a outro operador.");
   if (TextAt(found, 0, "CDFILIAL") != branch ||
       DateOf(FieldAt(found, 0, "DTRETIRADA").ToDateTime()) != day)
     throw EServerError("Lista de retirada " + list + " pertence a outra filial ou a outro dia.");
@@ -155,6 +162,17 @@ void TakeBranchTurn(Database& db, const std::string& branch) {
 long long NextRowNumber(Database& db, const std::string& branch, TDateTime day) {
   const std::string highest = HighestRowNumber(db, branch, day);
   return highest.empty() ? 1 : NumberOf(highest) + 1;
+}
+
+void RequireNoOtherOwner(Database& db, const std::string& list, const std::string& op) {
+  const DataPacket found =
+      db.Query("SELECT CDOPERADOR FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", list}});
+  if (found.RowCount() > 0 && TextAt(found, 0, "CDOPERADOR") != op)
+    throw EServerError("Lista de retirada " + list + " pertence a outro operador.");
+}
+
+std::string OwnListsOnly(std::string_view column) {
+  return std::string(column) + " IN (SELECT L.IDLISTA FROM LISTARETI L WHERE L.CDOPERADOR = :OP)";
 }
 
 std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime day) {

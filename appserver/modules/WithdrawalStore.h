@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "appserver/auth/CallSession.h"
 #include "host/Database.h"
 #include "platform/DataPacket.h"
 
@@ -24,12 +25,19 @@ struct ListKeys {
 };
 
 // Opens the launch's list for branch and day: an empty list key gets a new number, an
-// empty consumption key takes the list's. A key already used for another branch or day
-// is refused. Answers whether the list was new.
-bool OpenList(Database& db, const std::string& branch, TDateTime day, const std::string& op,
+// empty consumption key takes the list's. A key already used for another branch or day,
+// or by another operator, is refused. The list belongs to the session's operator and
+// lasts as long as the session that last opened it. Answers whether the list was new.
+bool OpenList(Database& db, const std::string& branch, TDateTime day, const CallSession& session,
               ListKeys& keys);
-// Raises EServerError unless the list exists and belongs to branch and day.
-void RequireList(Database& db, const std::string& list, const std::string& branch, TDateTime day);
+// Raises EServerError unless the list exists and belongs to branch, day and operator.
+void RequireList(Database& db, const std::string& list, const std::string& branch, TDateTime day,
+                 const std::string& op);
+// Raises EServerError when the list exists and belongs to another operator.
+void RequireNoOtherOwner(Database& db, const std::string& list, const std::string& op);
+// The condition that keeps a statement to the rows whose list key `column` is one of
+// operator :OP's lists.
+std::string OwnListsOnly(std::string_view column);
 
 // The day's numbering and the branch's stock change one writer at a time: the branch's
 // row in CTRLGERACAO stays locked until the transaction ends, so an assembly or a

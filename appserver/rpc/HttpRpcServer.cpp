@@ -5,6 +5,7 @@
 
 #include "appserver/rpc/HttpServerLoop.h"
 #include "host/RpcEnvelope.h"
+#include "host/SessionProtocol.h"
 #include "platform/Errors.h"
 
 namespace rg {
@@ -31,12 +32,6 @@ void MethodNotAllowed(HttpResponse& response, std::string_view allowed) {
   response.status = 405;
   response.body = "Method not allowed";
   response.allow = allowed;
-}
-
-// Who made the call. Sign-in will name the operator of the session the request's token
-// belongs to; until then no request says.
-std::string CallerOf(const HttpRequest&) {
-  return "-";
 }
 
 }  // namespace
@@ -72,14 +67,14 @@ struct HttpRpcServer::Impl {
 
   void Serve(const HttpRequest& request, HttpResponse& response);
   void Route(const HttpRequest& request, HttpResponse& response, HttpCallRecord& record);
-  std::string Answer(std::string_view body, HttpCallRecord& record);
-  RemoteReply Dispatch(const RpcRequest& request);
+  std::string Answer(const HttpRequest& request, HttpResponse& response, HttpCallRecord& record);
+  RemoteReply Dispatch(const RpcRequest& request, std::string_view token);
 };
 
 void HttpRpcServer::Impl::Serve(const HttpRequest& request, HttpResponse& response) {
   HttpCallRecord record;
   record.time = std::chrono::system_clock::now();
-  record.caller = CallerOf(request);
+  record.caller = "-";
   record.method = std::string(request.path);
   const auto started = std::chrono::steady_clock::now();
   Route(request, response, record);
@@ -97,7 +92,7 @@ void HttpRpcServer::Impl::Route(const HttpRequest& request, HttpResponse& respon
   if (request.path == "/rpc") {
     if (request.method != "POST") return MethodNotAllowed(response, "POST");
     response.contentType = "application/json";
-    response.body = Answer(request.body, record);
+    response.body = Answer(request, response, record);
   } else if (request.path == "/health") {
     if (request.method != "GET" && request.method != "HEAD")
       return MethodNotAllowed(response, "GET, HEAD");
@@ -108,16 +103,17 @@ void HttpRpcServer::Impl::Route(const HttpRequest& request, HttpResponse& respon
   }
 }
 
-RemoteReply HttpRpcServer::Impl::Dispatch(const RpcRequest& request) {
+RemoteReply HttpRpcServer::Impl::Dispatch(const RpcRequest& request, std::string_view token) {
   std::unique_lock lock(callMutex, std::defer_lock);
   if (options.serializeCalls) lock.lock();
-  return handler.Handle(request.serverName, request.method, request.args);
+  return handler.Handle(std::string(token), request.serverName, request.method, request.args);
 }
 
-std::string HttpRpcServer::Impl::Answer(std::string_view body, HttpCallRecord& record) {
+std::string HttpRpcServer::Impl::Answer(const HttpRequest& http, HttpResponse& response,
+                                        HttpCallRecord& record) {
   RpcRequest request;
   try {
-    request = DecodeRequest(body);
+    request = DecodeRequest(http.body);
   } catch (const RpcRequestError& e) {
     record.outcome = "error " + std::to_string(e.Code());
     return EncodeErrorReply(e.IdJson(), e.Code(), e.what());
@@ -126,7 +122,11 @@ std::string HttpRpcServer::Impl::Answer(std::string_view body, HttpCallRecord& r
   record.method = name;
   RemoteReply reply;
   try {
-    reply = Dispatch(request);
+    reply = Dispatch(request, TokenOfBearer(http.Header(kAuthorizationHeader)));
+  } catch (const ENotSignedIn& e) {
+    response.status = 401;
+    record.outcome = "not signed in";
+    return EncodeErrorReply(request.idJson, rpc_code::kServerFault, e.Message());
   } catch (const Exception& e) {
     record.outcome = "fault";
     return EncodeErrorReply(request.idJson, rpc_code::kServerFault, e.Message());
@@ -134,6 +134,7 @@ std::string HttpRpcServer::Impl::Answer(std::string_view body, HttpCallRecord& r
     record.outcome = "error " + std::to_string(rpc_code::kInternalError);
     return EncodeErrorReply(request.idJson, rpc_code::kInternalError, "Internal error in " + name);
   }
+  if (!reply.caller.empty()) record.caller = reply.caller;
   try {
     record.outcome = reply.result.IsFault() ? "fault" : "ok";
     return EncodeReply(request.idJson, reply);

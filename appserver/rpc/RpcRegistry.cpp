@@ -39,8 +39,8 @@ const RpcMethod* RpcRegistry::Find(std::string_view serverName, std::string_view
   return found == module->second.end() ? nullptr : &found->second;
 }
 
-RemoteReply RpcRegistry::Handle(const std::string& serverName, const std::string& method,
-                                const std::vector<RemoteArg>& args) {
+RemoteReply RpcRegistry::Handle(const std::string&, const std::string& serverName,
+                                const std::string& method, const std::vector<RemoteArg>& args) {
   const RpcMethod* body = Find(serverName, method);
   // No screen of this build asks for a method outside the shared list: the caller is of
   // another version, and the person can only have the two brought in line.

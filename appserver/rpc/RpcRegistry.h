@@ -32,8 +32,9 @@ class RpcRegistry : public RpcHandler {
   void Add(const std::string& serverName, const std::string& method, RpcMethod body);
   bool Has(std::string_view serverName, std::string_view method) const;
 
-  RemoteReply Handle(const std::string& serverName, const std::string& method,
-                     const std::vector<RemoteArg>& args) override;
+  // The table checks no session: `token` is left to whoever serves it.
+  RemoteReply Handle(const std::string& token, const std::string& serverName,
+                     const std::string& method, const std::vector<RemoteArg>& args) override;
 
  private:
   struct NoCaseLess {

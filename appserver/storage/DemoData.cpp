@@ -1,5 +1,8 @@
 #include "appserver/storage/DemoData.h"
 
+#include <vector>
+
+#include "appserver/auth/Operators.h"
 #include "appserver/storage/Rows.h"
 #include "appserver/storage/Schema.h"
 
@@ -251,7 +254,7 @@ void SeedDay(Database& db) {
 
 }  // namespace
 
-bool SeedDemo(Database& database) {
+bool SeedDemo(Database& database, std::string_view demoSecret) {
   EnsureSchema(database);
   if (database.Query("SELECT CDFILIAL FROM FILIAL").RowCount() > 0) return false;
   Transaction transaction(database);
@@ -259,6 +262,9 @@ bool SeedDemo(Database& database) {
   SeedParameters(database);
   SeedDay(database);
   transaction.Commit();
+  std::vector<std::string> branches;
+  for (const Branch& b : kBranches) branches.emplace_back(b.code);
+  AddOperator(database, std::string(kDemoOperator), demoSecret, branches);
   return true;
 }
 

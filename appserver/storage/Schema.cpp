@@ -91,7 +91,30 @@ CREATE TABLE IF NOT EXISTS LISTARETI (
   IDCONSPLAN VARCHAR(10) NOT NULL,
   CDFILIAL VARCHAR(4) NOT NULL,
   DTRETIRADA TIMESTAMP NOT NULL,
-  CDOPERADOR VARCHAR(10) NOT NULL);
+  CDOPERADOR VARCHAR(10) NOT NULL,
+  IDSESSAO VARCHAR(64) NOT NULL);
+)sql";
+
+// Who may call: operators with the hash of their secret and their branches, and the
+// open sessions, named by a digest of their token. Times are seconds since 1970, which
+// both back ends compare alike.
+constexpr const char* kAccess = R"sql(
+CREATE TABLE IF NOT EXISTS OPERADOR (
+  CDOPERADOR VARCHAR(10) NOT NULL PRIMARY KEY,
+  DSSENHAHASH VARCHAR(128) NOT NULL,
+  IDATIVO VARCHAR(1) NOT NULL);
+CREATE TABLE IF NOT EXISTS OPERFILI (
+  CDOPERADOR VARCHAR(10) NOT NULL,
+  CDFILIAL VARCHAR(4) NOT NULL,
+  PRIMARY KEY (CDOPERADOR, CDFILIAL));
+CREATE TABLE IF NOT EXISTS SESSAO (
+  IDSESSAO VARCHAR(64) NOT NULL PRIMARY KEY,
+  CDOPERADOR VARCHAR(10) NOT NULL,
+  CDFILIPROC VARCHAR(4) NOT NULL,
+  NRINICIO BIGINT NOT NULL,
+  NREXPIRA BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS SESSAO_EXPIRA ON SESSAO (NREXPIRA);
+CREATE INDEX IF NOT EXISTS LISTARETI_SESSAO ON LISTARETI (IDSESSAO);
 )sql";
 
 // The columns every withdrawal row has, wherever it is kept: the temporary detail and
@@ -160,7 +183,7 @@ std::string SchemaScript() {
       "NOT NULL,\n"
       "  IDORIGEM VARCHAR(1) NOT NULL, CDFILIPROC VARCHAR(4) NOT NULL, CDOPERADOR VARCHAR(10) "
       "NOT NULL,";
-  return kCatalogue + RowTable("TMPRETGERAL", kLaunchKeys, "IDRATEIO") +
+  return kCatalogue + std::string(kAccess) + RowTable("TMPRETGERAL", kLaunchKeys, "IDRATEIO") +
          RowTable("TMPRATGERAL", kLaunchKeys, "IDRATEIO") +
          RowTable("RETGERAL", kGeneratedKeys, "IDMOVIESTQ") + kMovements + kGenerationTurns +
          kIndexes;

@@ -195,6 +195,7 @@ void HttpConnection::StartRequest(std::string_view method, std::string_view path
   out_.clear();
   out_.append(method).append(" ").append(path).append(" HTTP/1.1\r\nHost: ");
   out_.append(hostHeader_).append("\r\nConnection: keep-alive\r\n");
+  if (!authorization_.empty()) out_.append("Authorization: ").append(authorization_).append("\r\n");
 }
 
 HttpReply HttpConnection::Get(std::string_view path, milliseconds timeout) {

@@ -62,6 +62,10 @@ class HttpConnection {
 
   void Close();
 
+  // A header line every later request carries ("Authorization: Bearer ..."); empty for
+  // none. Kept in memory only.
+  void SetAuthorization(std::string value) { authorization_ = std::move(value); }
+
  private:
   using Clock = std::chrono::steady_clock;
 
@@ -80,6 +84,7 @@ class HttpConnection {
   std::string host_;
   int port_;
   std::string hostHeader_;
+  std::string authorization_;
   std::chrono::milliseconds connectTimeout_;
   std::chrono::milliseconds timeout_{0};  // of the exchange in progress, for messages
   std::shared_ptr<TlsContext> tls_;

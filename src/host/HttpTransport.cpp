@@ -5,11 +5,22 @@
 
 #include "host/HttpConnection.h"
 #include "host/RpcEnvelope.h"
+#include "host/SessionProtocol.h"
 #include "host/TransportTexts.h"
 #include "platform/Errors.h"
 
 namespace rg {
 namespace {
+
+// A refused session comes with the server's own text, in the fault of the reply.
+std::string RefusalText(std::string_view body, int64_t id, const std::string& method) {
+  try {
+    const RemoteReply refusal = DecodeReply(body, id, method);
+    if (refusal.result.IsFault()) return refusal.result.FaultText();
+  } catch (const ETransportError&) {
+  }
+  return "Sessão encerrada ou expirada: entre novamente.";
+}
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -51,6 +62,7 @@ struct HttpTransport::Impl {
   HttpConnection connection;
   std::string address;  // "host:port", for messages
   int64_t nextId = 1;
+  bool signedIn = false;
   std::minstd_rand jitter{std::random_device{}()};
 
   Impl(const std::string& host, int port, const HttpTransportOptions& options)
@@ -111,7 +123,21 @@ void HttpTransport::Connect(const std::string& host, int port) {
 }
 
 void HttpTransport::Disconnect() {
+  if (impl_ && impl_->signedIn) {
+    try {
+      Call(std::string(kSessionModule), std::string(kSignOutMethod), {});
+    } catch (const Exception&) {
+      // A session that cannot be ended here expires on the server.
+    }
+  }
   impl_.reset();
+}
+
+void HttpTransport::SignIn(const Credentials& credentials) {
+  const std::string token = TokenOfSignIn(
+      Call(std::string(kSessionModule), std::string(kSignInMethod), SignInArgs(credentials)));
+  impl_->connection.SetAuthorization(BearerValue(token));
+  impl_->signedIn = true;
 }
 
 RemoteReply HttpTransport::Call(const std::string& serverName, const std::string& method,
@@ -136,6 +162,7 @@ RemoteReply HttpTransport::Call(const std::string& serverName, const std::string
   if (reply.notProcessed)
     throw transport_text::Busy(impl_->address,
                                method + ": HTTP 503, " + std::to_string(busy) + " tentativas");
+  if (reply.status == 401) throw ENotSignedIn(RefusalText(reply.body, id, method));
   if (reply.status == 503)
     throw transport_text::Unavailable(impl_->address, method + ": HTTP status 503");
   if (reply.status != 200)

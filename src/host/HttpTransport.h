@@ -34,7 +34,10 @@ class HttpTransport : public Transport {
   ~HttpTransport() override;
 
   void Connect(const std::string& host, int port) override;
+  // Ends the session, if one was opened, and closes the connection.
   void Disconnect() override;
+  // Every later call carries the token in its Authorization header.
+  void SignIn(const Credentials& credentials) override;
   RemoteReply Call(const std::string& serverName, const std::string& method,
                    const std::vector<RemoteArg>& args) override;
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/Session.h"
+#include "host/SessionProtocol.h"
 #include "host/TransportTexts.h"
 #include "platform/Errors.h"
 
@@ -139,11 +141,16 @@ void TNetConnection::Connect() {
       throw transport_text::NoTransport("the transport factory gave no transport for " +
                                         ServerName);
     transport->Connect(Host, Port);
+    const HostSession& host = rg::Host();
+    transport->SignIn({host.Operador, host.Secret, host.FiliProc});
     transport_ = std::move(transport);
     connected_ = true;
   } catch (const ETransportError& e) {
     if (ThrowException) throw;
     connectError_ = e;
+  } catch (const ENotSignedIn& e) {
+    if (ThrowException) throw;
+    connectError_ = ETransportError(e.Message());
   }
 }
 

@@ -14,6 +14,8 @@
 
 namespace rg {
 
+struct Credentials;  // host/SessionProtocol.h
+
 // One argument as it travels: its value and whether the server may write it back.
 struct RemoteArg {
   Variant value;
@@ -25,6 +27,9 @@ struct RemoteArg {
 struct RemoteReply {
   Variant result;
   std::map<int, Variant> refs;
+  // On the server: the operator whose session made the call, for the access log. It is
+  // not sent.
+  std::string caller{};
 };
 
 // How calls reach a server: HTTP, straight into a server linked into the program, or a
@@ -35,6 +40,9 @@ class Transport {
   virtual ~Transport() = default;
   virtual void Connect(const std::string& host, int port) = 0;
   virtual void Disconnect() = 0;
+  // Opens a session that every later call carries, ended by Disconnect. A transport
+  // whose server checks no sessions ignores it. Raises ENotSignedIn when refused.
+  virtual void SignIn(const Credentials&) {}
   virtual RemoteReply Call(const std::string& serverName, const std::string& method,
                            const std::vector<RemoteArg>& args) = 0;
 };

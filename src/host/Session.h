@@ -16,6 +16,8 @@ class Ui;
 
 struct HostSession {
   std::string FiliProc, Operador;
+  // What the connections sign in with; held only in memory, never written anywhere.
+  std::string Secret;
   // The processing date of a branch: its own entry when it has one, DataProc otherwise.
   TDateTime DataProc;
   std::map<std::string, TDateTime> DataProcByBranch;

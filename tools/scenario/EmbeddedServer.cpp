@@ -1,19 +1,22 @@
 #include "tools/scenario/EmbeddedServer.h"
 
-#include "appserver/storage/DemoData.h"
+#include "host/SessionProtocol.h"
 #include "host/Transcript.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 namespace rg::scenario {
 
-EmbeddedServer::EmbeddedServer(Database& database, LineSink sink)
-    : database_(database), server_(database), sink_(std::move(sink)) {
-  app::SeedDemo(database_);
+EmbeddedServer::EmbeddedServer(Database& database, LineSink sink, std::string_view demoSecret)
+    : database_(database), server_(database), sink_(std::move(sink)), demoSecret_(demoSecret) {
+  app::SeedDemo(database_, demoSecret_);
 }
 
-RemoteReply EmbeddedServer::Answer(const std::string& serverName, const std::string& method,
-                                   const std::vector<RemoteArg>& args) {
-  if (sink_) sink_(CallLine(serverName, method, args));
-  return server_.Handle(serverName, method, args);
+RemoteReply EmbeddedServer::Handle(const std::string& token, const std::string& serverName,
+                                   const std::string& method, const std::vector<RemoteArg>& args) {
+  if (stopped_) throw ETransportError("The embedded application server has stopped");
+  if (sink_ && !SameText(serverName, kSessionModule)) sink_(CallLine(serverName, method, args));
+  return server_.Handle(token, serverName, method, args);
 }
 
 std::map<std::string, std::string> EmbeddedServer::Branches() {

@@ -1,5 +1,6 @@
 #include "tools/scenario/ScenarioHost.h"
 
+#include "host/InProcessTransport.h"
 #include "host/NetConnection.h"
 #include "host/Query.h"
 #include "host/ScriptedTransport.h"
@@ -63,14 +64,20 @@ void InstallTransports(std::shared_ptr<ScriptedServer> server) {
   });
 }
 
+// Keeps the server alive for as long as a connection may still sign out of it.
+class EmbeddedTransport : public InProcessTransport {
+ public:
+  explicit EmbeddedTransport(std::shared_ptr<EmbeddedServer> server)
+      : InProcessTransport(*server), server_(std::move(server)) {}
+
+ private:
+  std::shared_ptr<EmbeddedServer> server_;
+};
+
 // Every connection reaches the one server linked into the runner.
 void InstallEmbeddedTransports(std::shared_ptr<EmbeddedServer> server) {
   SetTransportFactory([server](const TNetConnection&) -> std::unique_ptr<Transport> {
-    return std::make_unique<ScriptedTransport>([server](const std::string& serverName,
-                                                        const std::string& method,
-                                                        const std::vector<RemoteArg>& args) {
-      return server->Answer(serverName, method, args);
-    });
+    return std::make_unique<EmbeddedTransport>(server);
   });
 }
 
@@ -92,9 +99,9 @@ ScenarioHost::ScenarioHost(const Scenario& scenario, TranscriptOutput& transcrip
   HostValues host = scenario.host;
   if (scenario.embeddedServer) {
     // The demo's first branch, operator and planned day are the host values' defaults.
-    auto embedded = std::make_shared<EmbeddedServer>(database_->Get(), transcript.Sink());
-    for (const auto& [code, name] : embedded->Branches()) host.branches.emplace(code, name);
-    InstallEmbeddedTransports(std::move(embedded));
+    embedded_ = std::make_shared<EmbeddedServer>(database_->Get(), transcript.Sink());
+    for (const auto& [code, name] : embedded_->Branches()) host.branches.emplace(code, name);
+    InstallEmbeddedTransports(embedded_);
   } else {
     LoadTables(database_->Get(), scenario.database);
     server_ = std::make_shared<ScriptedServer>(scenario.server, transcript.Sink());
@@ -102,12 +109,16 @@ ScenarioHost::ScenarioHost(const Scenario& scenario, TranscriptOutput& transcrip
   }
   SetDefaultDatabase(&database_->Get());
   SetSession(host, ui_);
+  if (embedded_) Host().Secret = embedded_->DemoSecret();
   SetRegionalSettings(host);
   SetAnswers(scenario.ui, ui_);
   TraceQueries(transcript);
 }
 
 ScenarioHost::~ScenarioHost() {
+  // Connections the package still holds sign out when it unloads, after the database
+  // and the transcript are gone.
+  if (embedded_) embedded_->Stop();
   SetQueryTrace({});
   SetTransportFactory({});
   SetDefaultDatabase(nullptr);

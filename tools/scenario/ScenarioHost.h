@@ -11,6 +11,7 @@
 
 namespace rg::scenario {
 
+class EmbeddedServer;
 class ScriptedServer;
 class ScenarioStore;
 
@@ -31,6 +32,7 @@ class ScenarioHost {
   std::unique_ptr<ScenarioStore> database_;
   ScriptedUi ui_;
   std::shared_ptr<ScriptedServer> server_;
+  std::shared_ptr<EmbeddedServer> embedded_;
 };
 
 // The address the scripted connections are given, as the host's WebURL and WebPort.

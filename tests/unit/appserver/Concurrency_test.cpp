@@ -36,6 +36,10 @@ std::vector<Variant> Generation(const Variant& rows, const std::string& list, TD
   return {rows, "0001", "OPER", list, "0001", day};
 }
 
+Credentials DemoOperator() {
+  return {std::string(kDemoOperator), std::string(kDefaultDemoSecret), "0001"};
+}
+
 bool IsRefusal(const RemoteReply& reply) {
   return reply.result.IsFault() &&
          reply.result.FaultText().rfind("Operação bloqueada! Serviço(s) possui(em) retirada", 0) ==
@@ -141,6 +145,7 @@ TEST_P(ConcurrencyTest, SixteenScreensGeneratingOneDayGenerateItOnce) {
     screens.emplace_back([&, i] {
       HttpTransport transport;
       transport.Connect("127.0.0.1", port);
+      transport.SignIn(DemoOperator());
       ready.arrive_and_wait();
       replies[i] = CallOver(transport, "Ins_Reti", Generation(day[0], list, DemoDay()), {4});
     });
@@ -192,6 +197,7 @@ TEST_P(ConcurrencyTest, TwoServerProcessesTakeFromStockWhatTheyRecord) {
       const TDateTime day = DemoDay() + i;
       HttpTransport transport;
       transport.Connect("127.0.0.1", (i % 2 ? first : second).Port());
+      transport.SignIn(DemoOperator());
       const RemoteReply opened =
           CallOver(transport, "MontaPrevReti",
                    {"0001", "", day, "OPER", 0.0, "", "0001", "", "", false, false, false},

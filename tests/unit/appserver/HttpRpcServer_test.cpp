@@ -17,6 +17,7 @@
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
 #include "platform/TypedJson.h"
+#include "tests/unit/support/OpenSessions.h"
 #include "tests/unit/support/RawHttp.h"
 
 namespace rg {
@@ -137,6 +138,7 @@ class HttpRpcServerTest : public ::testing::Test {
       throw EDatabaseError("Registro alterado por outro usuário.");
     });
     registry.Add(kServer, "Echo", [](std::vector<Variant>& args) { return args.at(0); });
+    AddOpenSessions(registry);
     port = server.Start();
     SetTransportFactory([](const TNetConnection&) { return std::make_unique<HttpTransport>(); });
     net.ServerName = kServer;

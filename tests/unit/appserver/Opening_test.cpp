@@ -93,7 +93,7 @@ TEST_P(OpeningTest, KeysOfAnotherBranchOrDayAreRefused) {
             std::string::npos);
   EXPECT_EQ(FaultOf("MontaPrevReti",
                     {"0009", "", DemoDay(), "OPER", 0.0, "", "0001", "", "", false, false, false}),
-            "Filial 0009 não cadastrada.");
+            "Acesso negado à filial 0009.");
   EXPECT_NE(FaultOf("MontaPrevReti",
                     {"0001", "", "amanhã", "OPER", 0.0, "", "0001", "", "", false, false, false})
                 .find("argument 3 (day) must be a date"),

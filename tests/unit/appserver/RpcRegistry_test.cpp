@@ -4,6 +4,7 @@
 
 #include "host/InProcessTransport.h"
 #include "platform/Errors.h"
+#include "tests/unit/support/OpenSessions.h"
 
 namespace rg {
 namespace {
@@ -32,8 +33,8 @@ class RpcRegistryTest : public ::testing::Test {
 };
 
 TEST_F(RpcRegistryTest, OnlyByReferencePositionsComeBack) {
-  const RemoteReply reply =
-      registry.Handle(kServer, "Vd_Quantidade", {{Variant("0001"), true}, {Variant("x"), false}});
+  const RemoteReply reply = registry.Handle({}, kServer, "Vd_Quantidade",
+                                            {{Variant("0001"), true}, {Variant("x"), false}});
   EXPECT_EQ(reply.result, Variant("S"));
   EXPECT_EQ(reply.refs, (std::map<int, Variant>{{1, Variant("0002")}}));
 }
@@ -41,7 +42,7 @@ TEST_F(RpcRegistryTest, OnlyByReferencePositionsComeBack) {
 TEST_F(RpcRegistryTest, NamesMatchWithoutRegardToCase) {
   EXPECT_TRUE(registry.Has("pla08000.RDMRETGERAL", "vd_quantidade"));
   EXPECT_EQ(
-      registry.Handle("pla08000.rdmretgeral", "VD_QUANTIDADE", {{Variant("1")}, {Variant("2")}})
+      registry.Handle({}, "pla08000.rdmretgeral", "VD_QUANTIDADE", {{Variant("1")}, {Variant("2")}})
           .result,
       Variant("S"));
 }
@@ -61,7 +62,7 @@ TEST_F(RpcRegistryTest, FailuresAnswerFaults) {
       {kServer, "GetRetGeral", "Falha registrada sob a ocorrência 1."},
   };
   for (const auto& c : cases) {
-    const RemoteReply reply = registry.Handle(c.server, c.method, {{Variant(1), true}});
+    const RemoteReply reply = registry.Handle({}, c.server, c.method, {{Variant(1), true}});
     ASSERT_TRUE(reply.result.IsFault()) << c.method;
     EXPECT_EQ(reply.result.FaultText().substr(0, c.fault.size()), c.fault);
     EXPECT_TRUE(reply.refs.empty()) << c.method;
@@ -71,6 +72,7 @@ TEST_F(RpcRegistryTest, FailuresAnswerFaults) {
 }
 
 TEST_F(RpcRegistryTest, ConnectionCallsInProcess) {
+  AddOpenSessions(registry);
   SetTransportFactory(
       [this](const TNetConnection&) { return std::make_unique<InProcessTransport>(registry); });
   TNetConnection net("netRetGeral");

@@ -17,6 +17,7 @@
 #include "appserver/ApplicationServer.h"
 #include "appserver/storage/DemoData.h"
 #include "host/PostgresDatabase.h"
+#include "host/SessionProtocol.h"
 #include "host/SqliteDatabase.h"
 #include "layouts/Layout.h"
 #include "platform/DataPacket.h"
@@ -42,6 +43,7 @@ class ServerTest : public testing::TestWithParam<std::string> {
     }
     server_ = std::make_unique<ApplicationServer>(*db_, log);
     SeedDemo(*db_);
+    token = SignIn(std::string(kDemoOperator), std::string(kDefaultDemoSecret), "0001");
   }
 
   void TearDown() override {
@@ -61,7 +63,14 @@ class ServerTest : public testing::TestWithParam<std::string> {
     std::vector<RemoteArg> args;
     for (size_t i = 0; i < values.size(); ++i)
       args.push_back({values[i], byRef.count(static_cast<int>(i + 1)) > 0});
-    return server_->Handle(module, std::string(method), args);
+    return server_->Handle(token, module, std::string(method), args);
+  }
+
+  // Answers the session token; raises ENotSignedIn when refused.
+  std::string SignIn(const std::string& op, const std::string& secret, const std::string& branch) {
+    return TokenOfSignIn(server_->Handle({}, std::string(kSessionModule),
+                                         std::string(kSignInMethod),
+                                         SignInArgs({op, secret, branch})));
   }
 
   // The result, failing the test on a fault.
@@ -91,6 +100,7 @@ class ServerTest : public testing::TestWithParam<std::string> {
 
   Database& Db() { return *db_; }
   RpcHandler& Handler() { return *server_; }
+  ApplicationServer& Server() { return *server_; }
   bool OnPostgres() const { return !schema_.empty(); }
   // A libpq connection string that reaches this test's schema, for other processes.
   std::string SchemaDsn() const {
@@ -102,6 +112,7 @@ class ServerTest : public testing::TestWithParam<std::string> {
   }
 
   std::string list, consumption;
+  std::string token;  // the demo operator's session at branch 0001
   std::ostringstream log;  // the server's log of failures
 
  private:

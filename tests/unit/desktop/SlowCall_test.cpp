@@ -20,6 +20,7 @@
 #include "desktop/QtUi.h"
 #include "host/HostLibrary.h"
 #include "host/RpcHandler.h"
+#include "host/SessionProtocol.h"
 #include "platform/Errors.h"
 #include "tests/unit/desktop/DayGrid.h"
 #include "tests/unit/support/RawHttp.h"
@@ -49,11 +50,13 @@ class RefreshingScreen : public testing::DayGridScreen {
   int refreshes = 0;
 };
 
-// Answers two lines once the test lets it go (at the latest after five seconds).
+// Answers two lines once the test lets it go (at the latest after five seconds); lets
+// the connection sign in at once.
 class HeldServer : public RpcHandler {
  public:
-  RemoteReply Handle(const std::string&, const std::string&,
+  RemoteReply Handle(const std::string&, const std::string& serverName, const std::string&,
                      const std::vector<RemoteArg>&) override {
+    if (serverName == kSessionModule) return {Variant("held-session"), {}};
     std::unique_lock lock(mutex_);
     thread_ = std::this_thread::get_id();
     released_.wait_for(lock, 5s, [this] { return open_; });
@@ -177,8 +180,11 @@ TEST_F(SlowCallTest, NothingTypedOrClickedDuringTheCallReachesTheScreen) {
 
 TEST_F(SlowCallTest, ATimedOutCallNamesTheOperationAndTheGridKeepsItsLines) {
   test::CannedHttpServer server(
-      [](const std::string& path, const std::string&) -> std::optional<std::string> {
+      [](const std::string& path, const std::string& body) -> std::optional<std::string> {
         if (path == "/health") return test::HttpResponse(200, "ok");
+        // The connection's sign-in is its first call.
+        if (body.find(kSignInMethod) != std::string::npos)
+          return test::HttpResponse(200, R"({"jsonrpc":"2.0","id":1,"result":"canned-session"})");
         return std::nullopt;  // takes the call and never answers
       });
   DesktopSettings settings;
