@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <vector>
 
 #include "desktop/QtUi.h"
 #include "host/Database.h"
@@ -39,11 +40,18 @@ void SetRegionalSettings(const DesktopSettings& settings) {
   format.ThousandSeparator = settings.thousandSeparator;
 }
 
+// Every launch's: the screens may keep their connections past the launcher, until the
+// process exits.
+std::vector<std::shared_ptr<HandlerGate>>& InProcessGates() {
+  static std::vector<std::shared_ptr<HandlerGate>> gates;
+  return gates;
+}
+
 void InstallTransports(const DesktopSettings& settings, const ServerTarget& target) {
   if (RpcHandler* handler = target.inProcess) {
-    SetTransportFactory([handler](const TNetConnection&) -> std::unique_ptr<Transport> {
-      return std::make_unique<InProcessTransport>(*handler);
-    });
+    auto gate = std::make_shared<HandlerGate>(*handler);
+    InProcessGates().push_back(gate);
+    SetTransportFactory([gate](const TNetConnection&) { return GatedTransport(gate); });
     return;
   }
   HttpTransportOptions options;
@@ -121,6 +129,8 @@ void InstallHost(const DesktopSettings& settings, const ServerTarget& target, Qt
 
 void RemoveHost() {
   SetCallWaiter({});
+  for (const std::shared_ptr<HandlerGate>& gate : InProcessGates()) gate->Close();
+  InProcessGates().clear();
   SetTransportFactory({});
   SetDefaultDatabase(nullptr);
   Host() = HostSession{};

@@ -33,4 +33,27 @@ RemoteReply InProcessTransport::Call(const std::string& serverName, const std::s
   return handler_.Handle(token_, serverName, method, args);
 }
 
+RemoteReply HandlerGate::Handle(const std::string& token, const std::string& serverName,
+                                const std::string& method, const std::vector<RemoteArg>& args) {
+  if (!handler_) throw ETransportError("The application server (" + serverName + ") has stopped");
+  return handler_->Handle(token, serverName, method, args);
+}
+
+namespace {
+
+class GatedInProcessTransport : public InProcessTransport {
+ public:
+  explicit GatedInProcessTransport(std::shared_ptr<HandlerGate> gate)
+      : InProcessTransport(*gate), gate_(std::move(gate)) {}
+
+ private:
+  std::shared_ptr<HandlerGate> gate_;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> GatedTransport(std::shared_ptr<HandlerGate> gate) {
+  return std::make_unique<GatedInProcessTransport>(std::move(gate));
+}
+
 }  // namespace rg

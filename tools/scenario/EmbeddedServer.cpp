@@ -2,7 +2,6 @@
 
 #include "host/SessionProtocol.h"
 #include "host/Transcript.h"
-#include "platform/Errors.h"
 #include "platform/Text.h"
 
 namespace rg::scenario {
@@ -14,7 +13,6 @@ EmbeddedServer::EmbeddedServer(Database& database, LineSink sink, std::string_vi
 
 RemoteReply EmbeddedServer::Handle(const std::string& token, const std::string& serverName,
                                    const std::string& method, const std::vector<RemoteArg>& args) {
-  if (stopped_) throw ETransportError("The embedded application server has stopped");
   if (sink_ && !SameText(serverName, kSessionModule)) sink_(CallLine(serverName, method, args));
   return server_.Handle(token, serverName, method, args);
 }

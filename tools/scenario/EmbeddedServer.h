@@ -29,9 +29,6 @@ class EmbeddedServer : public RpcHandler {
   RemoteReply Handle(const std::string& token, const std::string& serverName,
                      const std::string& method, const std::vector<RemoteArg>& args) override;
 
-  // Every later call raises ETransportError, as a server that has gone away would.
-  void Stop() { stopped_ = true; }
-
   const std::string& DemoSecret() const { return demoSecret_; }
   // The demo's branches by code, for the host's branch names.
   std::map<std::string, std::string> Branches();
@@ -41,7 +38,6 @@ class EmbeddedServer : public RpcHandler {
   app::ApplicationServer server_;
   LineSink sink_;
   std::string demoSecret_;
-  bool stopped_ = false;
 };
 
 }  // namespace rg::scenario

@@ -64,21 +64,10 @@ void InstallTransports(std::shared_ptr<ScriptedServer> server) {
   });
 }
 
-// Keeps the server alive for as long as a connection may still sign out of it.
-class EmbeddedTransport : public InProcessTransport {
- public:
-  explicit EmbeddedTransport(std::shared_ptr<EmbeddedServer> server)
-      : InProcessTransport(*server), server_(std::move(server)) {}
-
- private:
-  std::shared_ptr<EmbeddedServer> server_;
-};
-
 // Every connection reaches the one server linked into the runner.
-void InstallEmbeddedTransports(std::shared_ptr<EmbeddedServer> server) {
-  SetTransportFactory([server](const TNetConnection&) -> std::unique_ptr<Transport> {
-    return std::make_unique<EmbeddedTransport>(server);
-  });
+void InstallEmbeddedTransports(std::shared_ptr<HandlerGate> gate) {
+  SetTransportFactory(
+      [gate](const TNetConnection&) -> std::unique_ptr<Transport> { return GatedTransport(gate); });
 }
 
 void TraceQueries(TranscriptOutput& transcript) {
@@ -99,9 +88,10 @@ ScenarioHost::ScenarioHost(const Scenario& scenario, TranscriptOutput& transcrip
   HostValues host = scenario.host;
   if (scenario.embeddedServer) {
     // The demo's first branch, operator and planned day are the host values' defaults.
-    embedded_ = std::make_shared<EmbeddedServer>(database_->Get(), transcript.Sink());
+    embedded_ = std::make_unique<EmbeddedServer>(database_->Get(), transcript.Sink());
     for (const auto& [code, name] : embedded_->Branches()) host.branches.emplace(code, name);
-    InstallEmbeddedTransports(embedded_);
+    gate_ = std::make_shared<HandlerGate>(*embedded_);
+    InstallEmbeddedTransports(gate_);
   } else {
     LoadTables(database_->Get(), scenario.database);
     server_ = std::make_shared<ScriptedServer>(scenario.server, transcript.Sink());
@@ -116,9 +106,9 @@ ScenarioHost::ScenarioHost(const Scenario& scenario, TranscriptOutput& transcrip
 }
 
 ScenarioHost::~ScenarioHost() {
-  // Connections the package still holds sign out when it unloads, after the database
-  // and the transcript are gone.
-  if (embedded_) embedded_->Stop();
+  // Connections the package still holds sign out when it unloads, after the server,
+  // the database and the transcript are gone.
+  if (gate_) gate_->Close();
   SetQueryTrace({});
   SetTransportFactory({});
   SetDefaultDatabase(nullptr);

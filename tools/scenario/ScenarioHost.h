@@ -9,6 +9,10 @@
 #include "tools/scenario/Scenario.h"
 #include "tools/scenario/TranscriptOutput.h"
 
+namespace rg {
+class HandlerGate;
+}  // namespace rg
+
 namespace rg::scenario {
 
 class EmbeddedServer;
@@ -32,7 +36,8 @@ class ScenarioHost {
   std::unique_ptr<ScenarioStore> database_;
   ScriptedUi ui_;
   std::shared_ptr<ScriptedServer> server_;
-  std::shared_ptr<EmbeddedServer> embedded_;
+  std::unique_ptr<EmbeddedServer> embedded_;
+  std::shared_ptr<HandlerGate> gate_;
 };
 
 // The address the scripted connections are given, as the host's WebURL and WebPort.
