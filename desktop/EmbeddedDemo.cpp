@@ -20,7 +20,7 @@ namespace {
 // from the next; the folder goes with the process.
 class LinkedDemo : public EmbeddedDemo {
  public:
-  LinkedDemo() {
+  explicit LinkedDemo(const std::string& demoSecret) {
     if (!folder_.isValid()) {
       throw Exception(
           "A pasta temporária do banco de demonstração não pôde ser criada. Verifique o espaço "
@@ -30,7 +30,7 @@ class LinkedDemo : public EmbeddedDemo {
     path_ = QDir(folder_.path()).filePath("demo.sqlite").toStdString();
     database_ = app::OpenDatabase("sqlite:" + path_);
     server_ = std::make_unique<app::ApplicationServer>(*database_);
-    app::SeedDemo(*database_);
+    app::SeedDemo(*database_, demoSecret);
   }
   ~LinkedDemo() override {
     server_.reset();
@@ -54,8 +54,12 @@ bool EmbeddedDemoAvailable() {
   return true;
 }
 
-std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo() {
-  return std::make_unique<LinkedDemo>();
+std::string DefaultDemoSecret() {
+  return std::string(app::kDefaultDemoSecret);
+}
+
+std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo(const std::string& demoSecret) {
+  return std::make_unique<LinkedDemo>(demoSecret);
 }
 
 #else
@@ -64,7 +68,11 @@ bool EmbeddedDemoAvailable() {
   return false;
 }
 
-std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo() {
+std::string DefaultDemoSecret() {
+  return {};
+}
+
+std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo(const std::string&) {
   throw Exception(
       "Esta instalação não traz o servidor de aplicação embutido. Inicie o retgeral-server e "
       "informe o endereço dele (--server ENDEREÇO:PORTA).",

@@ -22,7 +22,10 @@ class EmbeddedDemo {
 
 // Whether this build carries the application server.
 bool EmbeddedDemoAvailable();
+// The demo operator's secret when none is given; empty without the application server.
+std::string DefaultDemoSecret();
+// The demo operator gets `demoSecret`, and the desktop signs in with it by itself.
 // Raises Exception when the build has no application server or the copy cannot be made.
-std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo();
+std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo(const std::string& demoSecret);
 
 }  // namespace rg::desktop

@@ -17,11 +17,12 @@
 namespace rg::desktop {
 namespace {
 
-void SetSession(const DesktopSettings& settings, Ui& ui) {
+void SetSession(const DesktopSettings& settings, const std::string& secret, Ui& ui) {
   HostSession& host = Host();
   host = HostSession{};
   host.FiliProc = settings.branch;
   host.Operador = settings.operatorCode;
+  host.Secret = secret;
   host.DataProc = settings.processingDate;
   host.WebURL = settings.serverHost;
   host.WebPort = settings.serverPort;
@@ -118,7 +119,7 @@ std::pair<std::string, int> ParseServerAddress(const std::string& address) {
 
 void InstallHost(const DesktopSettings& settings, const ServerTarget& target, QtUi& ui,
                  Database* database) {
-  SetSession(settings, ui);
+  SetSession(settings, target.secret, ui);
   SetRegionalSettings(settings);
   InstallTransports(settings, target);
   SetCallWaiter([&ui](const CallInProgress& call, const std::function<RemoteReply()>& exchange) {

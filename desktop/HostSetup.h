@@ -19,6 +19,7 @@ class QtUi;
 // Where the screens' calls go: an application server over HTTP, or one linked in.
 struct ServerTarget {
   RpcHandler* inProcess = nullptr;  // null: HTTP to the settings' host and port
+  std::string secret;               // the operator's, kept in memory only
 };
 
 // The database of the host's own lookups: an SQLite file ("sqlite:" before it is

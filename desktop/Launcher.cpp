@@ -146,10 +146,18 @@ void Launcher::BuildLogin(QFormLayout& form) {
   branch_ = new QLineEdit(this);
   branchName_ = new QLineEdit(this);
   operator_ = new QLineEdit(this);
+  // Asked at every start and never saved with the settings.
+  secret_ = new QLineEdit(this);
+  secret_->setEchoMode(QLineEdit::Password);
+  if (options_.embeddedDemo) {
+    secret_->setEnabled(false);
+    secret_->setPlaceholderText(tr("(a da demonstração)"));
+  }
   processingDate_ = NewDateEdit(this);
   form.addRow(tr("Filial"), branch_);
   form.addRow(tr("Nome da filial"), branchName_);
   form.addRow(tr("Operador"), operator_);
+  form.addRow(tr("Senha"), secret_);
   form.addRow(tr("Data de processamento"), processingDate_);
 }
 
@@ -340,11 +348,13 @@ DesktopSettings Launcher::CurrentSettings() const {
 void Launcher::PrepareServer(const DesktopSettings& settings, ServerTarget& target,
                              Database*& database) {
   if (options_.embeddedDemo) {
-    if (!demo_) demo_ = StartEmbeddedDemo();
+    if (!demo_) demo_ = StartEmbeddedDemo(options_.demoSecret);
     target.inProcess = &demo_->Handler();
+    target.secret = options_.demoSecret;
     database = &demo_->HostDatabase();
     return;
   }
+  target.secret = secret_->text().toStdString();
   if (settings.hostDatabase != hostDatabaseAddress_) {
     hostDatabase_.reset();
     hostDatabaseAddress_.clear();

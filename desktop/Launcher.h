@@ -38,6 +38,8 @@ struct LauncherOptions {
   std::optional<std::string> database;
   // Where the package is when the settings name none.
   std::string defaultPackage;
+  // What the embedded demo's operator signs in with, without asking.
+  std::string demoSecret;
 };
 
 class Launcher : public QWidget {
@@ -75,7 +77,7 @@ class Launcher : public QWidget {
   // Last, so it unloads first: its screens may still hold transports into the demo.
   std::unique_ptr<Package> package_;
 
-  QLineEdit *branch_, *branchName_, *operator_;
+  QLineEdit *branch_, *branchName_, *operator_, *secret_;
   QDateEdit* processingDate_;
   QLabel* mode_;
   QLineEdit* serverHost_;

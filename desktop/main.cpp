@@ -31,6 +31,7 @@ struct CommandLine {
   std::string server;
   std::string database;
   bool embeddedDemo = false;
+  std::string demoSecret = rg::desktop::DefaultDemoSecret();
   bool launch = false;
   std::string screenshot;
   std::string screenshotScreen;
@@ -78,6 +79,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& options)
   cli.add_flag(
       "--embedded-demo", options.embeddedDemo,
       "o servidor de aplicação no processo, sobre uma cópia nova do banco de demonstração");
+  cli.add_option("--demo-secret", options.demoSecret,
+                 "a senha do operador OPER da demonstração embutida")
+      ->capture_default_str();
   cli.add_flag("--launch", options.launch, "pressiona Iniciar de imediato");
   cli.add_option("--screenshot", options.screenshot,
                  "inicia, grava uma imagem da tela em ARQUIVO (PNG) e sai");
@@ -95,6 +99,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& options)
 rg::desktop::LauncherOptions LauncherOptionsOf(const CommandLine& options) {
   rg::desktop::LauncherOptions launcherOptions;
   launcherOptions.defaultPackage = DefaultPackage();
+  launcherOptions.demoSecret = options.demoSecret;
   if (!options.database.empty()) launcherOptions.database = options.database;
   if (!options.server.empty()) {
     if (options.embeddedDemo) throw rg::Exception("--server e --embedded-demo não vão juntos");
@@ -105,7 +110,7 @@ rg::desktop::LauncherOptions LauncherOptionsOf(const CommandLine& options) {
   if (launcherOptions.embeddedDemo && !options.database.empty())
     throw rg::Exception("--database acompanha --server: a demonstração embutida tem o seu banco");
   if (launcherOptions.embeddedDemo && !rg::desktop::EmbeddedDemoAvailable()) {
-    rg::desktop::StartEmbeddedDemo();  // raises with what to do instead
+    rg::desktop::StartEmbeddedDemo({});  // raises with what to do instead
   }
   return launcherOptions;
 }

@@ -82,7 +82,7 @@ class HeldServer : public RpcHandler {
 class SlowCallTest : public ::testing::Test {
  protected:
   void Install(const DesktopSettings& settings, RpcHandler* inProcess) {
-    InstallHost(settings, ServerTarget{inProcess}, ui, nullptr);
+    InstallHost(settings, ServerTarget{inProcess, {}}, ui, nullptr);
     screen = CreateForm<RefreshingScreen>();
     // Every message box is noted and given up on, so a test that shows one goes on.
     QObject::connect(&boxes, &QTimer::timeout, [this] {
