@@ -1,0 +1,249 @@
+// Who may call: sign-in, sessions that end or expire, branch rights and the ownership of
+// a launch's list. Every refusal leaves the database exactly as it was.
+#include "appserver/auth/Operators.h"
+#include "appserver/auth/Sessions.h"
+#include "appserver/rpc/HttpRpcServer.h"
+#include "host/HttpConnection.h"
+#include "host/HttpTransport.h"
+#include "host/RpcEnvelope.h"
+#include "host/Session.h"
+#include "tests/unit/appserver/ServerFixture.h"
+
+namespace rg::app {
+namespace {
+
+constexpr const char* kOtherSecret = "segredo-da-filial-1";
+
+// What a refused call must not have changed, by query.
+using Tables = std::map<std::string, DataPacket>;
+
+Tables Snapshot(Database& db) {
+  Tables tables;
+  for (const char* sql :
+       {"SELECT * FROM LISTARETI ORDER BY IDLISTA",
+        "SELECT * FROM TMPRETGERAL ORDER BY CDFILIAL, DTRETIRADA, NRRETGERAL",
+        "SELECT * FROM TMPRATGERAL ORDER BY CDFILIAL, DTRETIRADA, NRRETGERAL",
+        "SELECT * FROM RETGERAL ORDER BY CDFILIAL, DTRETIRADA, NRRETGERAL",
+        "SELECT * FROM MOVESTOQ ORDER BY CDFILIAL, NRRETGERAL, CDPRODUTO",
+        "SELECT * FROM POSESTOQ ORDER BY CDFILIAL, CDPRODUTO, CDALMOXARIFE, CDLOCALESTOQ,"
+        " NRLOTEESTQ, NRSUBLOTE"})
+    tables.emplace(sql, db.Query(sql));
+  return tables;
+}
+
+void ExpectUnchanged(const Tables& before, const Tables& after) {
+  for (const auto& [sql, rows] : before)
+    EXPECT_TRUE(after.at(sql) == rows) << sql << ": " << rows.RowCount() << " rows before, "
+                                       << after.at(sql).RowCount() << " after";
+}
+
+class AccessTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (IsSkipped()) return;
+    // An operator of the central kitchen only.
+    AddOperator(Db(), "OUTRO", kOtherSecret, {"0001"});
+    operToken = token;
+  }
+
+  std::string SignInOther() { return SignIn("OUTRO", kOtherSecret, "0001"); }
+
+  // SetRetGeral's arguments for one row of the demo day.
+  std::vector<Variant> RowWrite(const char* op, const std::string& number, const char* branch,
+                                const char* program = "DIH08002") {
+    return {op,  number, branch, "00001", DemoDay(), "10",    "02", "0000000210", "P", "01",
+            0.0, 0.0,    0.0,    4.89,    1.0,       program, "",   "",           "",  ""};
+  }
+
+  std::string FirstDetailNumber() {
+    const DataPacket rows = Db().Query(
+        "SELECT NRRETGERAL FROM TMPRETGERAL WHERE IDLISTA = :L ORDER BY NRRETGERAL", {{"L", list}});
+    return TextOf(rows);
+  }
+  static std::string TextOf(const DataPacket& rows) {
+    return rows.RowCount() ? rows.RowAt(0)[0].ToString() : std::string();
+  }
+
+  std::string operToken;
+};
+RETGERAL_BOTH_DATABASES(AccessTest);
+
+TEST_P(AccessTest, CallsWithoutALiveSessionAreRefusedAndStoreNothing) {
+  OpenDemoDay();
+  const std::string ended = SignIn("OPER", std::string(kDefaultDemoSecret), "0001");
+  Server().Handle(ended, std::string(kSessionModule), std::string(kSignOutMethod), {});
+  const std::string expired =
+      OpenSession(Db(), "OPER", "0001", SessionPolicy{}, UnixNow() - 24 * 3600);
+  const std::string disabled = SignInOther();
+  DisableOperator(Db(), "OUTRO");
+  const std::string number = FirstDetailNumber();
+  const struct {
+    const char* what;
+    std::string token;
+    const char* message;
+  } tokens[] = {
+      {"none", "", "Sessão não iniciada: entre com operador e senha."},
+      {"forged", std::string(64, 'a'), "Sessão encerrada ou expirada: entre novamente."},
+      {"ended", ended, "Sessão encerrada ou expirada: entre novamente."},
+      {"expired", expired, "Sessão encerrada ou expirada: entre novamente."},
+      {"of a disabled operator", disabled, "Sessão encerrada ou expirada: entre novamente."},
+  };
+  const std::vector<Variant> opening = {"0001", "", DemoDay(), "FORGED", 0.0,   "",
+                                        "0001", "", "",        false,    false, false};
+  const auto before = Snapshot(Db());
+  for (const auto& t : tokens) {
+    token = t.token;
+    for (const auto& [method, args] : std::vector<std::pair<std::string, std::vector<Variant>>>{
+             {"MontaPrevReti", opening},
+             {"SetRetGeral", RowWrite("UPD", number, "0001")},
+             {"ProDelLista", {list}},
+             {"GetParamEstoque", {"0001", "S", "10"}}}) {
+      try {
+        Call(method, args);
+        ADD_FAILURE() << method << " answered with a token " << t.what;
+      } catch (const ENotSignedIn& e) {
+        EXPECT_EQ(e.Message(), t.message) << method << ", token " << t.what;
+      }
+    }
+  }
+  ExpectUnchanged(before, Snapshot(Db()));
+}
+
+TEST_P(AccessTest, ASignInNeedsTheRightSecretAnActiveOperatorAndARightToTheBranch) {
+  const struct {
+    const char *op, *secret, *branch, *message;
+  } cases[] = {
+      {"OUTRO", "segredo-errado", "0001", "Operador ou senha inválidos."},
+      {"NINGUEM", kOtherSecret, "0001", "Operador ou senha inválidos."},
+      {"OUTRO", "", "0001", "Operador ou senha inválidos."},
+      {"OUTRO", kOtherSecret, "0002", "Acesso negado à filial 0002."},
+  };
+  for (const auto& c : cases) {
+    try {
+      SignIn(c.op, c.secret, c.branch);
+      ADD_FAILURE() << c.op << " signed in with " << c.secret << " at " << c.branch;
+    } catch (const ENotSignedIn& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.op << " " << c.secret << " " << c.branch;
+    }
+  }
+  EXPECT_FALSE(SignInOther().empty());
+  ChangeSecret(Db(), "OUTRO", "um-segredo-novo");
+  EXPECT_THROW(SignInOther(), ENotSignedIn);
+  EXPECT_FALSE(SignIn("OUTRO", "um-segredo-novo", "0001").empty());
+  EXPECT_THROW(AddOperator(Db(), "CURTO", "curto", {"0001"}), EServerError);
+  const std::string stored =
+      Db().Query("SELECT DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = 'OUTRO'")
+          .RowAt(0)[0]
+          .ToString();
+  EXPECT_EQ(stored.rfind("$argon2id$", 0), 0u) << stored;
+}
+
+TEST_P(AccessTest, ABranchWithoutARightIsRefusedBeforeTheMethodRuns) {
+  token = SignInOther();
+  const auto before = Snapshot(Db());
+  const std::pair<std::string, std::vector<Variant>> calls[] = {
+      {"MontaPrevReti",
+       {"0002", "", DemoDay(), "OUTRO", 0.0, "", "0001", "", "", false, false, false}},
+      {"GetParamEstoque", {"0002", "S", "10"}},
+      {"GetPosestDia", {"0002", "10", DemoDay() + 1.0, "", "", "", ""}},
+      {"SetRetGeral", RowWrite("INS", "0000000099", "0002")},
+      {"Ins_Reti", {Variant(DataPacket()), "0001", "OUTRO", "0000000001", "0002", DemoDay()}},
+      {"GetNrRetGeral", {" 0002 ", DemoDay()}},
+  };
+  for (const auto& [method, args] : calls)
+    EXPECT_EQ(FaultOf(method, args), "Acesso negado à filial 0002.") << method;
+  EXPECT_EQ(FaultOf("UsaLocalizacao", {""}), "Filial não informada.");
+  ExpectUnchanged(before, Snapshot(Db()));
+  EXPECT_EQ(Result("UsaLocalizacao", {"0001"}), Variant(false));
+}
+
+TEST_P(AccessTest, AnotherOperatorsListIsNeitherReadNorChanged) {
+  const VariantArray day = OpenDemoDay();
+  const std::string number = FirstDetailNumber();
+  token = SignInOther();
+  const auto before = Snapshot(Db());
+  const std::string mine = "pertence a outro operador";
+  const std::pair<std::string, std::vector<Variant>> calls[] = {
+      {"ProDelLista", {list}},
+      {"ProDelConsPlan", {list, consumption}},
+      {"GetRetGeral", {"0001", consumption, list, DemoDay(), "", false}},
+      {"Vd_RetGeral", {"0001", list, DemoDay(), 0.0, false}},
+      {"Ins_Reti", {day[0], "0001", "OUTRO", list, "0001", DemoDay()}},
+      {"MontaPrevReti",
+       {"0001", list, DemoDay(), "OUTRO", 0.0, "", "0001", "", "", false, false, false}},
+      {"SetRetGeral", RowWrite("UPD", number, "0001")},
+      {"SetRetGeral", RowWrite("DEL", number, "0001")},
+  };
+  for (const auto& [method, args] : calls)
+    EXPECT_NE(FaultOf(method, args).find(mine), std::string::npos) << method;
+  // Deleting a product's grid line names no row: it reaches only the caller's own lists.
+  Result("SetRetGeral", RowWrite("DEL", "", "0001", "DIH08000"));
+  ExpectUnchanged(before, Snapshot(Db()));
+}
+
+TEST_P(AccessTest, WhatGenerationStoresAsOperatorAndBranchComesFromTheSession) {
+  const VariantArray day = OpenDemoDay();
+  ASSERT_FALSE(
+      Call("Ins_Reti", {day[0], "0002", "FORGED", list, "0001", DemoDay()}, {4}).result.IsFault());
+  const DataPacket generated = Db().Query("SELECT DISTINCT CDOPERADOR, CDFILIPROC FROM RETGERAL");
+  ASSERT_EQ(generated.RowCount(), 1u);
+  EXPECT_EQ(generated.RowAt(0), (Row{Variant("OPER"), Variant("0001")}));
+  for (const char* sql : {"SELECT CDOPERADOR FROM MOVESTOQ WHERE CDOPERADOR <> 'OPER'",
+                          "SELECT CDOPERADOR FROM LISTARETI WHERE CDOPERADOR <> 'OPER'"})
+    EXPECT_EQ(Db().Query(sql).RowCount(), 0u) << sql;
+}
+
+TEST_P(AccessTest, LaunchesOfSessionsThatEndedOrExpiredAreCleanedUp) {
+  const auto launchRows = [this] {
+    return Db().Query("SELECT IDLISTA FROM TMPRETGERAL UNION SELECT IDLISTA FROM LISTARETI");
+  };
+  token = SignInOther();
+  OpenDemoDay();
+  const std::string kept = list;
+  token = SignIn("OPER", std::string(kDefaultDemoSecret), "0001");
+  OpenDemoDay();
+  Server().Handle(token, std::string(kSessionModule), std::string(kSignOutMethod), {});
+  ASSERT_EQ(launchRows().RowCount(), 1u);
+  EXPECT_EQ(launchRows().RowAt(0)[0], Variant(kept));
+
+  // The other operator's session runs out; the next sweep takes its launch.
+  Db().Execute("UPDATE SESSAO SET NREXPIRA = 1 WHERE CDOPERADOR = 'OUTRO'");
+  Server().Sweep();
+  EXPECT_EQ(launchRows().RowCount(), 0u);
+  EXPECT_EQ(Db().Query("SELECT IDSESSAO FROM SESSAO WHERE CDOPERADOR = 'OUTRO'").RowCount(), 0u);
+}
+
+TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401) {
+  HttpRpcServer http(Server());
+  const int port = http.Start();
+  HttpConnection bare("127.0.0.1", port, std::chrono::seconds(2));
+  const std::string call =
+      EncodeRequest(1, std::string(srv::kRetGeralModule), "UsaLocalizacao", {{Variant("0001")}});
+  const HttpReply refused = bare.Post("/rpc", call, std::chrono::seconds(5));
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_NE(std::string(refused.body).find("Sessão não iniciada"), std::string::npos);
+
+  SetTransportFactory([](const TNetConnection&) { return std::make_unique<HttpTransport>(); });
+  Host().Operador = "OPER";
+  Host().FiliProc = "0001";
+  Host().Secret = "não é esta";
+  TNetConnection net("netRetGeral");
+  net.ServerName = srv::kRetGeralModule;
+  net.Host = "127.0.0.1";
+  net.Port = port;
+  EXPECT_THROW(net.Open(), ENotSignedIn);
+  Host().Secret = kDefaultDemoSecret;
+  const auto sessions = [this] { return Db().Query("SELECT IDSESSAO FROM SESSAO").RowCount(); };
+  const size_t before = sessions();
+  net.Open();
+  EXPECT_EQ(sessions(), before + 1);
+  EXPECT_EQ(net.AppServer().Call("UsaLocalizacao", {"0002"}), Variant(true));
+  net.Close();
+  EXPECT_EQ(sessions(), before);
+  SetTransportFactory({});
+  Host() = HostSession{};
+}
+
+}  // namespace
+}  // namespace rg::app
