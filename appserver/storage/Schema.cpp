@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Errors.h"
+
 namespace rg::app {
 namespace {
 
@@ -114,8 +116,19 @@ CREATE TABLE IF NOT EXISTS SESSAO (
   NRINICIO BIGINT NOT NULL,
   NREXPIRA BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS SESSAO_EXPIRA ON SESSAO (NREXPIRA);
-CREATE INDEX IF NOT EXISTS LISTARETI_SESSAO ON LISTARETI (IDSESSAO);
 )sql";
+
+// Lists of a database made before launches belonged to sessions get a session no one
+// holds, so the first sweep removes them with their rows.
+void AddListSessions(Database& database) {
+  try {
+    database.Query("SELECT IDSESSAO FROM LISTARETI WHERE 1 = 0");
+  } catch (const EDatabaseError&) {
+    database.ExecuteScript(
+        "ALTER TABLE LISTARETI ADD COLUMN IDSESSAO VARCHAR(64) NOT NULL DEFAULT ''");
+  }
+  database.ExecuteScript("CREATE INDEX IF NOT EXISTS LISTARETI_SESSAO ON LISTARETI (IDSESSAO)");
+}
 
 // The columns every withdrawal row has, wherever it is kept: the temporary detail and
 // apportionment rows of a launch and the generated rows.
@@ -194,6 +207,7 @@ std::string SchemaScript() {
 void EnsureSchema(Database& database) {
   static const std::string script = SchemaScript();
   database.ExecuteScript(script);
+  AddListSessions(database);
 }
 
 }  // namespace rg::app

@@ -214,6 +214,18 @@ TEST_P(AccessTest, LaunchesOfSessionsThatEndedOrExpiredAreCleanedUp) {
   EXPECT_EQ(Db().Query("SELECT IDSESSAO FROM SESSAO WHERE CDOPERADOR = 'OUTRO'").RowCount(), 0u);
 }
 
+TEST_P(AccessTest, ListsOfADatabaseFromBeforeSessionsAreSweptAway) {
+  Db().ExecuteScript(
+      "DROP TABLE LISTARETI; CREATE TABLE LISTARETI (IDLISTA VARCHAR(10) NOT NULL PRIMARY KEY,"
+      " IDCONSPLAN VARCHAR(10) NOT NULL, CDFILIAL VARCHAR(4) NOT NULL,"
+      " DTRETIRADA TIMESTAMP NOT NULL, CDOPERADOR VARCHAR(10) NOT NULL)");
+  Db().Execute("INSERT INTO LISTARETI VALUES ('0000000077', '0000000077', '0001', :DIA, 'OPER')",
+               {{"DIA", DemoDay()}});
+  ApplicationServer upgraded(Db());
+  upgraded.Sweep();
+  EXPECT_EQ(Db().Query("SELECT IDLISTA FROM LISTARETI").RowCount(), 0u);
+}
+
 TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401) {
   HttpRpcServer http(Server());
   const int port = http.Start();
