@@ -6,6 +6,7 @@
 //
 // RETGERAL_LOAD_CLIENTS (64) and RETGERAL_LOAD_SECONDS (30) size the load; every call
 // goes to loopback addresses the cluster gives, and every run stops by itself.
+// RETGERAL_LOAD_STOP=kill stops the instance with SIGKILL instead of SIGTERM.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
@@ -255,8 +256,9 @@ BENCHMARK(BM_TwoInstancesBehindHaproxy)->Iterations(1)->UseManualTime()->Unit(be
 void BM_OneOfTwoStoppedHalfway(benchmark::State& state) {
   if (!ClusterOrSkip(state)) return;
   const std::vector<std::string> pids = Words(Env("RETGERAL_CLUSTER_PIDS"));
+  const int signal = Env("RETGERAL_LOAD_STOP") == "kill" ? SIGKILL : SIGTERM;
   Measure(state, Env("RETGERAL_CLUSTER_ADDRESS"),
-          [&pids] { ::kill(static_cast<pid_t>(std::stol(pids.at(1))), SIGTERM); });
+          [&pids, signal] { ::kill(static_cast<pid_t>(std::stol(pids.at(1))), signal); });
 }
 BENCHMARK(BM_OneOfTwoStoppedHalfway)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
