@@ -1,5 +1,7 @@
 // Who may call: sign-in, sessions that end or expire, branch rights and the ownership of
 // a launch's list. Every refusal leaves the database exactly as it was.
+#include <mutex>
+
 #include "appserver/auth/Operators.h"
 #include "appserver/auth/Sessions.h"
 #include "appserver/rpc/HttpRpcServer.h"
@@ -227,7 +229,14 @@ TEST_P(AccessTest, ListsOfADatabaseFromBeforeSessionsAreSweptAway) {
 }
 
 TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401) {
-  HttpRpcServer http(Server());
+  std::mutex logged;
+  std::string log;
+  HttpRpcServerOptions options;
+  options.accessLog = [&](const std::string& line) {
+    std::lock_guard lock(logged);
+    log += line + "\n";
+  };
+  HttpRpcServer http(Server(), options);
   const int port = http.Start();
   HttpConnection bare("127.0.0.1", port, std::chrono::seconds(2));
   const std::string call =
@@ -253,6 +262,12 @@ TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401
   EXPECT_EQ(net.AppServer().Call("UsaLocalizacao", {"0002"}), Variant(true));
   net.Close();
   EXPECT_EQ(sessions(), before);
+  http.Stop();
+  // The log names who called, and never a secret or a token.
+  EXPECT_NE(log.find(" - PLA08000.rdmRetGeral.UsaLocalizacao "), std::string::npos) << log;
+  EXPECT_NE(log.find(" OPER PLA08000.rdmRetGeral.UsaLocalizacao "), std::string::npos) << log;
+  EXPECT_EQ(log.find(kDefaultDemoSecret), std::string::npos) << log;
+  EXPECT_EQ(log.find("Bearer"), std::string::npos) << log;
   SetTransportFactory({});
   Host() = HostSession{};
 }
