@@ -30,6 +30,7 @@
 #include "host/HttpTransport.h"
 #include "host/PostgresDatabase.h"
 #include "host/RpcEnvelope.h"
+#include "host/SessionProtocol.h"
 #include "host/SqliteDatabase.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -140,6 +141,10 @@ void BuildBigDay(Database& db, int rows, int history) {
   transaction.Commit();
 }
 
+Credentials DemoOperator() {
+  return {std::string(app::kDemoOperator), std::string(app::kDefaultDemoSecret), "0001"};
+}
+
 // A database with a big day behind the application server and its HTTP server.
 struct BigDayServer {
   std::filesystem::path dir;
@@ -147,6 +152,7 @@ struct BigDayServer {
   std::unique_ptr<app::ApplicationServer> server;
   std::unique_ptr<HttpRpcServer> http;
   std::unique_ptr<HttpTransport> transport;
+  std::string token;  // the demo operator's session in process
 
   ~BigDayServer() {
     transport.reset();
@@ -189,6 +195,9 @@ BigDayServer& ServerFor(const std::string& backend, int rows) {
   options.callTimeout = std::chrono::minutes(10);
   s.transport = std::make_unique<HttpTransport>(options);
   s.transport->Connect("127.0.0.1", port);
+  s.transport->SignIn(DemoOperator());
+  s.token = TokenOfSignIn(s.server->Handle({}, std::string(kSessionModule),
+                                           std::string(kSignInMethod), SignInArgs(DemoOperator())));
   return s;
 }
 
@@ -296,7 +305,7 @@ void BM_GetRetGeral_InProcess(benchmark::State& state) {
       {Variant(""), false},          {Variant(false), false}};
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        EncodeReply("1", s.server->Handle("PLA08000.rdmRetGeral", "GetRetGeral", args)));
+        EncodeReply("1", s.server->Handle(s.token, "PLA08000.rdmRetGeral", "GetRetGeral", args)));
   Close(s, launch);
   ReportRows(state);
 }
@@ -392,6 +401,7 @@ void BM_ServerProcessPeak(benchmark::State& state) {
     options.callTimeout = std::chrono::minutes(10);
     HttpTransport transport(options);
     transport.Connect("127.0.0.1", process.port);
+    transport.SignIn(DemoOperator());
     before = process.StatusMb("VmRSS:");
     const RemoteReply reply = transport.Call("PLA08000.rdmRetGeral", "MontaPrevReti",
                                              {{Variant(kBranch), true},
