@@ -26,8 +26,9 @@ struct HttpRpcServerOptions {
   // past it the client is answered 408. Also bounds writing a reply.
   std::chrono::milliseconds requestTimeout{10000};
   // A request body beyond this is answered 413 before any of it is read. A day's
-  // generation of 5,000 rows, every text at its full width, is about 2.3 MiB.
-  size_t maxRequestBytes = 8u << 20;
+  // generation of 5,000 rows, every text at its full width, is about 2.3 MiB, so one of
+  // 100,000 rows needs some 46 MiB; the buffer grows only as bytes arrive.
+  size_t maxRequestBytes = 64u << 20;
   // One call at a time through the handler, for modules whose storage is not
   // thread-safe.
   bool serializeCalls = true;
