@@ -199,17 +199,8 @@ void TfrmRatRetGeral::RemoveUnconfirmedRows() {
   while (!insertedThisOpening_.empty()) {
     // An inserted row took the screen's branch, day and product, and those cannot be
     // changed on it, so the number alone names it.
-    SendWrite(srv::RetGeralWrite{.operation = "DEL",
-                                 .nrRetGeral = insertedThisOpening_.front(),
-                                 .cdFiliCpla = stCdFiliCpla,
-                                 .dtConsPlan = Variant(dtConsPlan),
-                                 .cdProduto = stCdProduto,
-                                 .qtPrevisReti = Variant(0),
-                                 .qtExtraReti = Variant(0),
-                                 .qtDevolvReti = Variant(0),
-                                 .vrUniLancto = Variant(0),
-                                 .qtRetirada = Variant(0),
-                                 .program = "DIH08002"});
+    SendWrite(srv::RetGeralDeletion(insertedThisOpening_.front(), stCdFiliCpla,
+                                    Variant(dtConsPlan), stCdProduto, "DIH08002"));
     insertedThisOpening_.erase(insertedThisOpening_.begin());
   }
 }

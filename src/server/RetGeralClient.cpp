@@ -1,5 +1,7 @@
 #include "server/RetGeralClient.h"
 
+#include <utility>
+
 #include "host/HostTexts.h"
 #include "platform/Errors.h"
 #include "server/RemoteMethods.h"
@@ -75,6 +77,21 @@ Variant Vd_Quantidade(TNetConnection& net, const QuantityCheck& check, std::stri
 Variant Vd_QntJaReti(TNetConnection& net, const std::string& branch, TDateTime planningDay,
                      const std::string& product) {
   return Invoke(net, "Vd_QntJaReti", {Variant(branch), Variant(planningDay), Variant(product)});
+}
+
+RetGeralWrite RetGeralDeletion(std::string number, std::string branch, Variant day,
+                               std::string product, std::string program) {
+  return RetGeralWrite{.operation = "DEL",
+                       .nrRetGeral = std::move(number),
+                       .cdFiliCpla = std::move(branch),
+                       .dtConsPlan = std::move(day),
+                       .cdProduto = std::move(product),
+                       .qtPrevisReti = Variant(0),
+                       .qtExtraReti = Variant(0),
+                       .qtDevolvReti = Variant(0),
+                       .vrUniLancto = Variant(0),
+                       .qtRetirada = Variant(0),
+                       .program = std::move(program)};
 }
 
 Variant SetRetGeral(TNetConnection& net, const RetGeralWrite& r) {

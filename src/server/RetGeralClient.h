@@ -53,6 +53,10 @@ struct RetGeralWrite {
   std::string cdAlmoxarife{}, cdLocalEstoq{}, nrLoteEstq{}, nrSubLote{};
 };
 Variant SetRetGeral(TNetConnection& net, const RetGeralWrite& row);
+// A "DEL": of the row with that number, or, with an empty number, of the product's whole
+// withdrawal on the branch and day. Quantities go as 0, every other code empty.
+RetGeralWrite RetGeralDeletion(std::string number, std::string branch, Variant day,
+                               std::string product, std::string program);
 
 Variant Vd_RetGeral(TNetConnection& net, std::string& branch, std::string& listKey,
                     TDateTime& day, double& param6, bool manualApportionment);

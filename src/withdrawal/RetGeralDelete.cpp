@@ -32,19 +32,11 @@ void TfrmRetGeral::cdsRetGeralAgrupBeforeDelete(TDataSet&) {
   const auto rowText = [this](const char* field) {
     return cdsRetGeral.FieldByName(field).AsString();
   };
-  srv::RetGeralWrite deletion{
-      .operation = "DEL",
-      .cdFiliCpla = hasRows ? rowText("CDFILICPLA") : medCdFilial.Text,
-      .dtConsPlan =
-          hasRows ? cdsRetGeral.FieldByName("DTCONSPLAN").Value() : Variant(depDataInic.GetDate()),
-      .cdProduto =
-          hasRows ? rowText("CDPRODUTO") : cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString(),
-      .qtPrevisReti = Variant(0),
-      .qtExtraReti = Variant(0),
-      .qtDevolvReti = Variant(0),
-      .vrUniLancto = Variant(0),
-      .qtRetirada = Variant(0),
-      .program = "DIH08000"};
+  const srv::RetGeralWrite deletion = srv::RetGeralDeletion(
+      "", hasRows ? rowText("CDFILICPLA") : medCdFilial.Text,
+      hasRows ? cdsRetGeral.FieldByName("DTCONSPLAN").Value() : Variant(depDataInic.GetDate()),
+      hasRows ? rowText("CDPRODUTO") : cdsRetGeralAgrup.FieldByName("CDPRODUTO").AsString(),
+      "DIH08000");
   {
     BusyScope busy(this, 1);
     CheckResultServ(srv::SetRetGeral(netRetGeral, deletion), true, 0);

@@ -87,18 +87,10 @@ void TfrmRetGeral::RemoveApportionmentRow() {
   // A row without a number never reached the server; a deletion without one would
   // remove the whole product there.
   if (!EmptyString(text("NRRETGERAL"))) {
-    const srv::RetGeralWrite deletion{
-        .operation = "DEL",
-        .nrRetGeral = text("NRRETGERAL"),
-        .cdFiliCpla = text("CDFILICPLA"),
-        .dtConsPlan = cdsRateioGeral.FieldByName("DTCONSPLAN").Value(),
-        .cdProduto = text("CDPRODUTO"),
-        .qtPrevisReti = Variant(0),
-        .qtExtraReti = Variant(0),
-        .qtDevolvReti = Variant(0),
-        .vrUniLancto = Variant(0),
-        .qtRetirada = Variant(0),
-        .program = "DIH08000"};
+    const srv::RetGeralWrite deletion =
+        srv::RetGeralDeletion(text("NRRETGERAL"), text("CDFILICPLA"),
+                              cdsRateioGeral.FieldByName("DTCONSPLAN").Value(), text("CDPRODUTO"),
+                              "DIH08000");
     BusyScope busy(this, 1);
     CheckResultServ(srv::SetRetGeral(netRetGeral, deletion), true, 0);
   }
