@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <utility>
@@ -26,6 +27,10 @@ struct RoundCase {
   int digits;
   double expected;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+  *os << std::setprecision(15) << c.value << " to " << c.digits;
+}
 
 class RoundDecTest : public ::testing::TestWithParam<RoundCase> {};
 

@@ -77,6 +77,10 @@ struct BadReply {
   const char* fragment;
 };
 
+void PrintTo(const BadReply& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class MalformedReplyTest : public ::testing::TestWithParam<BadReply> {};
 
 TEST_P(MalformedReplyTest, IsATransportErrorNamingTheMethod) {
@@ -155,6 +159,10 @@ struct GoodReply {
   const char* name;
   std::string response;  // raw HTTP answering request 1 with result 1
 };
+
+void PrintTo(const GoodReply& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReplyFramingTest : public ::testing::TestWithParam<GoodReply> {};
 

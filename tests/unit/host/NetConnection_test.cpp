@@ -106,6 +106,10 @@ struct BadRefCase {
   const char* fragment;
 };
 
+void PrintTo(const BadRefCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadRefTest : public NetConnectionTest, public ::testing::WithParamInterface<BadRefCase> {};
 
 // Argument 1 is by value; 2 text, 3 number, 4 date, 5 flag are by reference. Every reply

@@ -87,6 +87,10 @@ struct BadRequest {
   const char* idJson;
 };
 
+void PrintTo(const BadRequest& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadRequestTest : public ::testing::TestWithParam<BadRequest> {};
 
 TEST_P(BadRequestTest, IsRefusedWithItsCode) {

@@ -29,6 +29,10 @@ struct DialogCase {
   const char* line;
 };
 
+void PrintTo(const DialogCase& c, std::ostream* os) {
+  *os << c.line << ", buttons " << c.buttons;
+}
+
 class Dialogs : public ScriptedUiTest, public ::testing::WithParamInterface<DialogCase> {};
 
 TEST_P(Dialogs, AnswerFromTheScriptAndSayWhatWasShown) {

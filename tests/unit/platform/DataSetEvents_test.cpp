@@ -16,6 +16,10 @@ struct EventCase {
   std::vector<std::string> events;
 };
 
+void PrintTo(const EventCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 void Nothing(TDataSet&) {}
 void EditCode(TDataSet& s) {
   s.Edit();
@@ -109,6 +113,10 @@ struct ThrowCase {
   Steps action;
   TDataSetState state;
 };
+
+void PrintTo(const ThrowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const ThrowCase kThrowCases[] = {
     {"BeforeInsert", &TDataSet::BeforeInsert, true, Nothing, [](TDataSet& s) { s.Insert(); },

@@ -69,6 +69,10 @@ struct LocateCase {
   const char* found;  // code of the record found, or nullptr
 };
 
+void PrintTo(const LocateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const LocateCase kLocates[] = {
     {"OneField", "CODE", "D", {}, "D"},
     {"TwoFields", "LOC;N", VarArrayOf({"L1", 20}), {}, "B"},

@@ -15,6 +15,12 @@ struct FilterCase {
   TFilterOptions options = {};
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) {
+  *os << c.text;
+  if (c.options.caseInsensitive) *os << ", case-insensitive";
+  if (c.options.noPartialCompare) *os << ", no partial compare";
+}
+
 constexpr TFilterOptions kCaseInsensitive{.caseInsensitive = true};
 constexpr TFilterOptions kNoPartialCompare{.noPartialCompare = true};
 

@@ -47,6 +47,10 @@ struct FormatDateTimeCase {
   const char* english;
 };
 
+void PrintTo(const FormatDateTimeCase& c, std::ostream* os) {
+  *os << '"' << c.pattern << "\" as " << c.brazil;
+}
+
 // Monday 2026-01-05 09:07:03.045 and Saturday 2026-06-13 15:04:05.
 const TDateTime kMonday = At(2026, 1, 5, 9, 7, 3, 45);
 const TDateTime kSaturday = At(2026, 6, 13, 15, 4, 5);

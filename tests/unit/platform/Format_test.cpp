@@ -24,6 +24,10 @@ struct FloatCase {
   const char* dot;
 };
 
+void PrintTo(const FloatCase& c, std::ostream* os) {
+  *os << c.pattern << " " << c.value;
+}
+
 class FormatFloatTest : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(FormatFloatTest, UnderBothSeparatorSettings) {
@@ -112,6 +116,10 @@ struct FloatToStrCase {
   const char* comma;
 };
 
+void PrintTo(const FloatToStrCase& c, std::ostream* os) {
+  *os << c.value;
+}
+
 class FloatToStrTest : public ::testing::TestWithParam<FloatToStrCase> {};
 
 TEST_P(FloatToStrTest, GeneralFormat) {
@@ -147,6 +155,10 @@ struct ReadCase {
   const char* text;
   double value;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class StrToFloatAccepts : public ::testing::TestWithParam<ReadCase> {};
 

@@ -100,6 +100,10 @@ struct MalformedCase {
   const char* message;  // the start of the message
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  *os << c.json;
+}
+
 class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(Malformed, NamesThePathOfTheFault) {

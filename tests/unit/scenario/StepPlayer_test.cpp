@@ -83,6 +83,10 @@ struct FailureCase {
   const char* failure;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.failure;
+}
+
 class StepFailures : public StepPlayerTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(StepFailures, FailTheScenarioAndStopIt) {
