@@ -64,9 +64,9 @@ bool IsRowNumber(const std::string& text) {
 }
 
 void CheckCode(std::string_view field, const std::string& value) {
-  for (const FieldSpec& spec : RowLayout().fields)
-    if (spec.name == field && spec.size > 0 && Characters(value) > static_cast<size_t>(spec.size))
-      Refuse("Valor de " + std::string(field) + " com mais de " + std::to_string(spec.size) +
+  for (const LayoutField& entry : RowLayout().fields)
+    if (entry.name == field && entry.size > 0 && Characters(value) > static_cast<size_t>(entry.size))
+      Refuse("Valor de " + std::string(field) + " com mais de " + std::to_string(entry.size) +
              " caracteres.");
 }
 

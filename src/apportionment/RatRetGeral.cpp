@@ -88,12 +88,12 @@ void TfrmRatRetGeral::BuildRecordSets() {
 }
 
 void TfrmRatRetGeral::BuildGrid() {
-  struct ColumnSpec {
+  struct GridColumn {
     const char* field;
     const char* title;
     int width;
   };
-  static constexpr ColumnSpec kColumns[] = {
+  static constexpr GridColumn kColumns[] = {
       {"CDSERVCPLA", "Serviço", 172},
       {"CDTIPOPRAT", "Tipo de Prato", 106},
       {"CDPRATO", "Prato", 204},
@@ -101,7 +101,7 @@ void TfrmRatRetGeral::BuildGrid() {
       {"QTRETIRADA", "Qtde. Retirada", 80},
       {"IDRATEIO", "Rateio", 51},
   };
-  for (const ColumnSpec& column : kColumns)
+  for (const GridColumn& column : kColumns)
     dbgPadrao.Columns().Add(column.field, column.width).SetTitle(column.title);
 
   dbgPadrao.OnColEnter = [this](TDBSortGrid& g) { dbgPadraoColEnter(g); };

@@ -15,9 +15,9 @@ constexpr std::string_view kQty = "#,##0.00000";
 // The 30 fields of a distribution row, in the order of the auxiliary set. Only the
 // service, dish type, dish and the two quantities are shown in the grid; the auxiliary
 // set also shows the apportionment mark.
-std::vector<FieldSpec> DistributionRow(bool auxiliary) {
+std::vector<LayoutField> DistributionRow(bool auxiliary) {
   const auto hidden = [](std::string_view name, FieldType type, int size = 0) {
-    return FieldSpec{.name = name, .type = type, .size = size, .visible = false};
+    return LayoutField{.name = name, .type = type, .size = size, .visible = false};
   };
   return {
       hidden("NRRETGERAL", S, 10),
@@ -54,18 +54,18 @@ std::vector<FieldSpec> DistributionRow(bool auxiliary) {
 }
 
 // The grid's set declares the fields it shows first.
-std::vector<FieldSpec> GridOrder(std::vector<FieldSpec> fields) {
+std::vector<LayoutField> GridOrder(std::vector<LayoutField> fields) {
   constexpr std::string_view order[] = {
       "NRRETGERAL",   "CDARVPROD",   "CDNMSERVICO",  "NMTIPOPRAT",   "NMPRATO",    "QTPREVISRETI",
       "QTRETIRADA",   "IDRATEIO",    "NMPRODUTO",    "SGUNIDADE",    "CDTIPORETI", "NMTIPORETI",
       "CDPRODUTO",    "QTEXTRARETI", "QTDEVOLVRETI", "VRUNILANCTO",  "CDFILICPLA", "DTCONSPLAN",
       "NRCONSPLAN",   "CDSERVCPLA",  "NMSERVICO",    "CDTIPOPRAT",   "CDPRATO",    "CDFILAUXPRAT",
       "QTPREVITOTAL", "QTRETITOTAL", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE"};
-  const auto rank = [&](const FieldSpec& f) {
+  const auto rank = [&](const LayoutField& f) {
     return std::find(std::begin(order), std::end(order), f.name) - std::begin(order);
   };
   std::stable_sort(fields.begin(), fields.end(),
-                   [&](const FieldSpec& a, const FieldSpec& b) { return rank(a) < rank(b); });
+                   [&](const LayoutField& a, const LayoutField& b) { return rank(a) < rank(b); });
   return fields;
 }
 

@@ -25,7 +25,7 @@ std::vector<std::string_view> LayoutNames() {
 }
 
 void ApplyLayout(TDataSet& set, const Layout& layout) {
-  for (const FieldSpec& entry : layout.fields) {
+  for (const LayoutField& entry : layout.fields) {
     TField& field = set.AddField(FieldDef{std::string(entry.name), entry.type, entry.size});
     field.DisplayLabel = std::string(entry.label);
     field.DisplayWidth = entry.displayWidth;
@@ -49,7 +49,7 @@ void ApplyLayout(TDataSet& set) {
 
 std::vector<FieldDef> FieldDefsOf(const Layout& layout) {
   std::vector<FieldDef> defs;
-  for (const FieldSpec& entry : layout.fields)
+  for (const LayoutField& entry : layout.fields)
     defs.push_back(FieldDef{std::string(entry.name), entry.type, entry.size});
   return defs;
 }

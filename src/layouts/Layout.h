@@ -8,7 +8,7 @@
 
 namespace rg {
 
-struct FieldSpec {
+struct LayoutField {
   std::string_view name;
   FieldType type = FieldType::String;
   int size = 0;
@@ -24,7 +24,7 @@ struct FieldSpec {
 
 struct Layout {
   std::string_view name;
-  std::vector<FieldSpec> fields;
+  std::vector<LayoutField> fields;
   std::string_view indexFieldNames = {};
 };
 

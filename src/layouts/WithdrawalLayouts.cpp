@@ -11,21 +11,21 @@ constexpr FieldType D = FieldType::DateTime;
 constexpr std::string_view kQty = "#,##0.00000";
 constexpr std::string_view kQtyEdit = "##0.00000";
 
-FieldSpec Quantity(std::string_view name, std::string_view label, std::string_view edit = kQtyEdit,
+LayoutField Quantity(std::string_view name, std::string_view label, std::string_view edit = kQtyEdit,
                    double maxValue = 0) {
   return {.name = name, .type = F, .label = label, .displayFormat = kQty, .editFormat = edit,
           .maxValue = maxValue};
 }
 
-FieldSpec Hidden(std::string_view name, FieldType type, int size = 0) {
+LayoutField Hidden(std::string_view name, FieldType type, int size = 0) {
   return {.name = name, .type = type, .size = size, .visible = false};
 }
 
 // Detail, apportionment and hand-over rows share most fields; `extra` are the fields
 // only the latter two have, `movement` those only the hand-over has, and the location
 // fields are fixed-length in the detail rows alone.
-std::vector<FieldSpec> WithdrawalRow(bool apportionment, bool movement) {
-  std::vector<FieldSpec> f = {
+std::vector<LayoutField> WithdrawalRow(bool apportionment, bool movement) {
+  std::vector<LayoutField> f = {
       Hidden("NRRETGERAL", S, 10),   {.name = "CDARVPROD", .size = 20},
       {.name = "NMPRODUTO", .size = 50}, {.name = "SGUNIDADE", .size = 10},
       {.name = "CDTIPORETI", .size = 2}, {.name = "NMTIPORETI", .size = 40},
