@@ -59,29 +59,39 @@ std::string WireMethodName(const std::string& serverName, const std::string& met
   return serverName + "." + method;
 }
 
+// Written as text, keys in the order the library would sort them: a day's generation
+// would otherwise be held twice, once as values and once as a JSON tree.
 std::string EncodeRequest(int64_t id, const std::string& serverName, const std::string& method,
                           const std::vector<RemoteArg>& args) {
-  json params = json::array();
-  json byref = json::array();
+  std::string out = "{";
+  bool anyByRef = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    try {
-      params.push_back(ToTypedJson(args[i].value));
-    } catch (const EJsonError& e) {
-      throw ETransportError("Argument " + std::to_string(i + 1) + " of " + method +
-                            " cannot be sent: " + e.what());
-    }
-    if (args[i].byRef) byref.push_back(i + 1);
+    if (!args[i].byRef) continue;
+    out += anyByRef ? "," : R"("byref":[)";
+    out += std::to_string(i + 1);
+    anyByRef = true;
   }
-  json request = {{"jsonrpc", "2.0"},
-                  {"id", id},
-                  {"method", WireMethodName(serverName, method)},
-                  {"params", std::move(params)}};
-  if (!byref.empty()) request["byref"] = std::move(byref);
+  if (anyByRef) out += "],";
   try {
-    return request.dump();
+    out += R"("id":)" + std::to_string(id) + R"(,"jsonrpc":"2.0","method":)";
+    AppendTypedJson(out, Variant(WireMethodName(serverName, method)));
   } catch (const json::exception& e) {
     throw ETransportError("The call of " + method + " cannot be sent: " + e.what());
   }
+  out += R"(,"params":[)";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) out += ',';
+    try {
+      AppendTypedJson(out, args[i].value);
+    } catch (const EJsonError& e) {
+      throw ETransportError("Argument " + std::to_string(i + 1) + " of " + method +
+                            " cannot be sent: " + e.what());
+    } catch (const json::exception& e) {
+      throw ETransportError("The call of " + method + " cannot be sent: " + e.what());
+    }
+  }
+  out += "]}";
+  return out;
 }
 
 RpcRequest DecodeRequest(std::string_view body) {

@@ -20,22 +20,6 @@ using nlohmann::json;
   throw EJsonError("Invalid typed JSON at " + path + ": " + what);
 }
 
-json PacketToJson(const DataPacket& packet) {
-  json fields = json::array();
-  for (const FieldDef& f : packet.Fields()) {
-    json def = {{"name", f.name}, {"type", FieldTypeName(f.type)}};
-    if (f.type == FieldType::String || f.type == FieldType::FixedString) def["size"] = f.size;
-    fields.push_back(std::move(def));
-  }
-  json rows = json::array();
-  for (const Row& row : packet.Rows()) {
-    json values = json::array();
-    for (const Variant& v : row) values.push_back(ToTypedJson(v));
-    rows.push_back(std::move(values));
-  }
-  return {{"packet", {{"fields", std::move(fields)}, {"rows", std::move(rows)}}}};
-}
-
 }  // namespace
 
 FieldDef FieldFromTypedJson(const json& j, const std::string& path) {
@@ -60,36 +44,6 @@ FieldDef FieldFromTypedJson(const json& j, const std::string& path) {
     def.size = size->get<int>();
   }
   return def;
-}
-
-json ToTypedJson(const Variant& v) {
-  switch (v.Type()) {
-    case VarType::Null:
-      return nullptr;
-    case VarType::Boolean:
-      return v.ToBool();
-    case VarType::Integer:
-      return v.ToInt();
-    case VarType::Double: {
-      const double d = v.ToDouble();
-      if (!std::isfinite(d)) throw EJsonError("A number that is not finite has no JSON form");
-      return d;
-    }
-    case VarType::String:
-      return v.ToString();
-    case VarType::DateTime:
-      return {{"date", DateTimeToIso(v.ToDateTime())}};
-    case VarType::Array: {
-      json items = json::array();
-      for (const Variant& item : v.AsArray()) items.push_back(ToTypedJson(item));
-      return items;
-    }
-    case VarType::Packet:
-      return PacketToJson(v.AsPacket());
-    case VarType::Error:
-      break;
-  }
-  throw EJsonError("A server fault is not a value and has no typed JSON form");
 }
 
 Variant FromTypedJson(const json& j, const std::string& path) {

@@ -9,7 +9,6 @@
 
 namespace rg {
 
-nlohmann::json ToTypedJson(const Variant& value);
 // `path` names where `json` sits in the whole document, for error messages.
 Variant FromTypedJson(const nlohmann::json& json, const std::string& path = "$");
 // One field definition of a packet ({"name": ..., "type": ..., "size": ...}).
