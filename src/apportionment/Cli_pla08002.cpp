@@ -19,14 +19,15 @@ void ReplaceInstance(std::unique_ptr<rg::TfrmRatRetGeral> instance) {
 }
 }  // namespace
 
-void CriaRatRetGeral(const rg::Variant& packet, bool novoRateio, bool /*usaLocalizacao*/) {
+void CriaRatRetGeral(rg::WithdrawalLine& line, const rg::Variant& packet, bool novoRateio,
+                     bool /*usaLocalizacao*/) {
   rg::SetAppCursor(rg::TCursor::Wait);
   try {
     if (!boIdCriado) {
       ReplaceInstance(rg::TfrmRatRetGeral::New());
       boIdCriado = true;
     }
-    frmRatRetGeral->ReceiveLine(packet, novoRateio);
+    frmRatRetGeral->ReceiveLine(line, packet, novoRateio);
     frmRatRetGeral->WindowState = rg::TWindowState::wsNormal;
   } catch (...) {
     rg::SetAppCursor(rg::TCursor::Default);

@@ -4,7 +4,8 @@
 
 namespace rg {
 class TfrmRatRetGeral;
-}
+class WithdrawalLine;
+}  // namespace rg
 
 namespace Cli_pla08002 {
 
@@ -13,11 +14,12 @@ extern rg::TfrmRatRetGeral* frmRatRetGeral;
 // True while an instance exists that the next call may reuse.
 extern bool boIdCriado;
 
-// Opens screen PLA08002 modally for one product line of screen PLA08000: `packet` holds
-// the header row first and, unless `novoRateio`, the distribution rows to start from.
-// Returns when the screen has closed; the outcome is in the withdrawal screen's
-// boRateioConfirmado and cdsRateioGeral.
-void CriaRatRetGeral(const rg::Variant& packet, bool novoRateio, bool usaLocalizacao);
+// Opens screen PLA08002 modally for one product line of screen PLA08000, `line`: `packet`
+// holds the header row first and, unless `novoRateio`, the distribution rows to start
+// from. Returns when the screen has closed; the outcome is in the line's apportionment
+// rows and whether it was confirmed.
+void CriaRatRetGeral(rg::WithdrawalLine& line, const rg::Variant& packet, bool novoRateio,
+                     bool usaLocalizacao);
 
 void UnitStartup();
 void UnitShutdown();

@@ -8,8 +8,6 @@
 #include "layouts/Layout.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
-#include "withdrawal/Cli_pla08000.h"
-#include "withdrawal/RetGeral.h"
 
 namespace rg {
 namespace {
@@ -41,16 +39,16 @@ std::unique_ptr<TfrmRatRetGeral> TfrmRatRetGeral::New() {
   return CreateForm<TfrmRatRetGeral>();
 }
 
-void TfrmRatRetGeral::ReceiveLine(const Variant& packet, bool novoRateio) {
+void TfrmRatRetGeral::ReceiveLine(WithdrawalLine& line, const Variant& packet, bool novoRateio) {
+  line_ = &line;
   cdsRatRetGeralAux.SetData(packet);
   boNovoRateio = novoRateio;
   insertedThisOpening_.clear();
 }
 
-TfrmRetGeral& TfrmRatRetGeral::RetGeral() {
-  if (Cli_pla08000::frmRetGeral == nullptr)
-    throw Exception("Screen PLA08002 needs screen PLA08000 open: it distributes one of its lines");
-  return *Cli_pla08000::frmRetGeral;
+WithdrawalLine& TfrmRatRetGeral::Line() const {
+  // ReceiveLine runs before every showing, and only a showing reaches the line.
+  return *line_;
 }
 
 std::vector<TDataSet*> TfrmRatRetGeral::AllDataSets() {

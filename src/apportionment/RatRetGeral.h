@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "apportionment/WithdrawalLine.h"
 #include "host/PadraoSortGrid.h"
 #include "host/Query.h"
 #include "host/ScreenContents.h"
@@ -15,7 +16,6 @@
 
 namespace rg {
 
-class TfrmRetGeral;
 namespace srv {
 struct RetGeralWrite;
 }
@@ -26,9 +26,10 @@ class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   // A new instance, its FormCreate run.
   static std::unique_ptr<TfrmRatRetGeral> New();
 
-  // What CriaRatRetGeral hands over before showing the screen: the packet (header row
-  // first) into cdsRatRetGeralAux, and the new-apportionment flag.
-  void ReceiveLine(const Variant& packet, bool novoRateio);
+  // What CriaRatRetGeral hands over before showing the screen: the withdrawal line being
+  // distributed, the packet (header row first) into cdsRatRetGeralAux, and the
+  // new-apportionment flag.
+  void ReceiveLine(WithdrawalLine& line, const Variant& packet, bool novoRateio);
 
   // Record sets and queries.
   TClientDataSet cdsRatRetGeral{"cdsRatRetGeral"};
@@ -166,9 +167,10 @@ class TfrmRatRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   // `stored` takes the place and lot of `row` without the padding (in edit when changed).
   static void TakeLocation(const TDataSet& row, TDataSet& stored);
 
-  // The withdrawal screen whose line this screen distributes.
-  static TfrmRetGeral& RetGeral();
+  // The withdrawal line this screen distributes.
+  WithdrawalLine& Line() const;
 
+  WithdrawalLine* line_ = nullptr;
   bool boNovoRateio = false;
   bool boUsaPrato = false;
   bool boFechando = false;

@@ -3,8 +3,6 @@
 #include "apportionment/Cli_pla08002.h"
 #include "apportionment/RatRetGeral.h"
 #include "host/HostLibrary.h"
-#include "withdrawal/RetGeral.h"
-#include "withdrawal/RetGeralSets.h"
 
 namespace rg {
 namespace {
@@ -30,13 +28,13 @@ void TfrmRatRetGeral::FormClose(TCloseAction&) {
       if (cdsRatRetGeral.IsEmpty()) MensErro(msgPadrao.Msg("cds_empty"), true);
       Vd_Quantidades();
       AtualizaExtraDevolv();
-      RetGeral().boRateioConfirmado = true;
+      Line().SetApportionmentConfirmed(true);
       CopyBackIntoWithdrawal();
     } catch (...) {
       // The screen stays open: later posts are not re-sent until the next close
       // request, and the withdrawal screen must not go on as if it had been confirmed.
       boFechando = false;
-      RetGeral().boRateioConfirmado = false;
+      Line().SetApportionmentConfirmed(false);
       throw;
     }
   } else {
@@ -53,7 +51,7 @@ void TfrmRatRetGeral::FormClose(TCloseAction&) {
 }
 
 void TfrmRatRetGeral::CopyBackIntoWithdrawal() {
-  TDataSet& stored = RetGeral().cdsRateioGeral;
+  TDataSet& stored = Line().ApportionmentRows();
   if (!stored.Active() || stored.IsEmpty()) {
     stored.AssignData(cdsRatRetGeral);
     for (stored.First(); !stored.Eof(); stored.Next()) {
@@ -86,8 +84,8 @@ void TfrmRatRetGeral::CopyBackRow(TDataSet& stored) {
 void TfrmRatRetGeral::TakeLocation(const TDataSet& row, TDataSet& stored) {
   // The close step saved every row with the line's place and lot; the fixed-length
   // fields here pad them, and the withdrawal screen matches its rows on them trimmed.
-  for (const char* field : retgeral::kLocationFields) {
-    const std::string code = retgeral::LocationCode(row.FieldByName(field).AsString());
+  for (const char* field : WithdrawalLine::kLocationFields) {
+    const std::string code = WithdrawalLine::LocationCode(row.FieldByName(field).AsString());
     if (stored.FieldByName(field).AsString() == code) continue;
     if (stored.State() == TDataSetState::Browse) stored.Edit();
     stored.FieldByName(field).SetAsString(code);

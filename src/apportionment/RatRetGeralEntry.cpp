@@ -8,7 +8,6 @@
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "server/RetGeralClient.h"
-#include "withdrawal/RetGeral.h"
 
 namespace rg {
 namespace {
@@ -26,7 +25,7 @@ TDateTime FirstDayOfMonth(TDateTime day) {
 
 void TfrmRatRetGeral::LoadPratoPrato() {
   const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
-  cdsVdPratoPrato.SetData(srv::Vd_PratoPrato(RetGeral().netRetGeral, Branch(), service));
+  cdsVdPratoPrato.SetData(srv::Vd_PratoPrato(Line().WithdrawalServer(), Branch(), service));
 }
 
 std::string TfrmRatRetGeral::IdBloqAltPra() const {
@@ -52,7 +51,7 @@ void TfrmRatRetGeral::Vd_Servico(const std::string& typed, bool required) {
     }
     std::string code = Ajusta(typed, 5);
     cdsServico.SetData(
-        srv::getServicoCheck(RetGeral().netRetGeral, Branch(), code, Operador(), Day()));
+        srv::getServicoCheck(Line().WithdrawalServer(), Branch(), code, Operador(), Day()));
     if (cdsServico.IsEmpty()) {
       FocusField(kService);
       MensErro(msgPadrao.Msg("Serv_n_cad"), true);
@@ -94,7 +93,7 @@ void TfrmRatRetGeral::Vd_TipoPrat(const std::string& typed, bool required) {
       double firstDay = FirstDayOfMonth(Day()).value;
       const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
       cdsTipoPrat.SetData(
-          srv::Vd_TipoPratoCheck(RetGeral().netRetGeral, Branch(), service, firstDay, code));
+          srv::Vd_TipoPratoCheck(Line().WithdrawalServer(), Branch(), service, firstDay, code));
       found = &cdsTipoPrat;
     } else {
       qryTipoPrat.Close();
@@ -128,7 +127,7 @@ void TfrmRatRetGeral::Vd_Prato(const std::string& typed, bool required) {
     if (IdBloqAltPra() == "S") {
       std::string code = typed;
       const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
-      cdsPrato.SetData(srv::Vd_PratoCheck(RetGeral().netRetGeral, Branch(), service, Day(),
+      cdsPrato.SetData(srv::Vd_PratoCheck(Line().WithdrawalServer(), Branch(), service, Day(),
                                           SelectedDishType(), code));
       found = &cdsPrato;
     } else {
@@ -170,7 +169,7 @@ void TfrmRatRetGeral::dbgPadraoEditButtonClick(TDBSortGrid&) {
 }
 
 void TfrmRatRetGeral::PickService() {
-  cdsServico.SetData(srv::getServicoList(RetGeral().netRetGeral, Branch(), Operador(), Day()));
+  cdsServico.SetData(srv::getServicoList(Line().WithdrawalServer(), Branch(), Operador(), Day()));
   if (Pesquisar(dtsServico, msgPadrao.Msg("Serv") + "|" + msgPadrao.Msg("Serv_Empty"), false, true))
     Vd_Servico(cdsServico.FieldByName("CDSERVFILI").AsString(), false);
 }
@@ -189,7 +188,8 @@ void TfrmRatRetGeral::PickDishType() {
   }
   double firstDay = FirstDayOfMonth(Day()).value;
   const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
-  cdsTipoPrat.SetData(srv::Vd_TipoPratoList(RetGeral().netRetGeral, Branch(), service, firstDay));
+  cdsTipoPrat.SetData(
+      srv::Vd_TipoPratoList(Line().WithdrawalServer(), Branch(), service, firstDay));
   if (Pesquisar(dtsTipoPratSrv, title, false, true))
     Vd_TipoPrat(cdsTipoPrat.FieldByName(kDishType).AsString(), false);
 }
@@ -209,7 +209,7 @@ void TfrmRatRetGeral::PickDish() {
   }
   const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
   cdsPrato.SetData(
-      srv::Vd_PratoList(RetGeral().netRetGeral, Branch(), service, Day(), SelectedDishType()));
+      srv::Vd_PratoList(Line().WithdrawalServer(), Branch(), service, Day(), SelectedDishType()));
   if (Pesquisar(dtsPratoSrv, title, false, true))
     Vd_Prato(cdsPrato.FieldByName(kDish).AsString(), false);
 }
@@ -241,7 +241,7 @@ void TfrmRatRetGeral::cdsRatRetGeralBeforeInsert(TDataSet&) {
 void TfrmRatRetGeral::cdsRatRetGeralAfterInsert(TDataSet&) {
   {
     BusyScope busy(Host().MainForm, 1);
-    cdsNrRetGerMax.SetData(srv::GetNrRetGeral(RetGeral().netRetGeral, Branch(), Day()));
+    cdsNrRetGerMax.SetData(srv::GetNrRetGeral(Line().WithdrawalServer(), Branch(), Day()));
   }
   cdsNrRetGerMax.MergeChangeLog();
   std::string highest = cdsNrRetGerMax.FieldByName("NRRETGERAL").AsString();

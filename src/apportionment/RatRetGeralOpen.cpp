@@ -3,7 +3,6 @@
 #include "apportionment/RatRetGeral.h"
 #include "host/HostLibrary.h"
 #include "platform/Format.h"
-#include "withdrawal/RetGeral.h"
 
 namespace rg {
 namespace {
@@ -37,10 +36,10 @@ void TfrmRatRetGeral::FormActivate() {
     cdsRatRetGeral.CreateDataSet();
   if (!boNovoRateio) cdsRatRetGeral.AssignData(cdsRatRetGeralAux);
 
-  const TfrmRetGeral& origin = RetGeral();
-  medCdFilial.Text = origin.medCdFilial.Text;
-  edtNmFilial.Text = origin.edtNmFilial.Text;
-  depDataInic.SetDate(origin.depDataInic.GetDate());
+  const WithdrawalLine& origin = Line();
+  medCdFilial.Text = origin.BranchCode();
+  edtNmFilial.Text = origin.BranchName();
+  depDataInic.SetDate(origin.WithdrawalDay());
 
   FillHeader();
   KeepHeaderValues();

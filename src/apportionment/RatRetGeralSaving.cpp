@@ -9,7 +9,6 @@
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "server/RetGeralClient.h"
-#include "withdrawal/RetGeral.h"
 
 namespace rg {
 namespace {
@@ -64,9 +63,7 @@ void TfrmRatRetGeral::sbtRateioClick() {
   }
   if (!anyMarked) MensErro(msgPadrao.Msg("N_Serv_rat"), true);
   if (marked == 0) MensErro(msgPadrao.Msg("Nece_Prod_reti"), true);
-  const std::string rule = RetGeral().cdsParamPlaneja.Active()
-                               ? RetGeral().cdsParamPlaneja.FieldByName("IDRATEIORETGER").AsString()
-                               : std::string();
+  const std::string rule = Line().ApportionmentRule();
   if (Fix5(total) > Fix5(consumed) && rule == "1") MensErro(msgPadrao.Msg("QtRet>Cons"), true);
   if (Fix5(total) == Fix5(rows.FieldByName("QTRETITOTAL").AsFloat()))
     MensErro(msgPadrao.Msg("N_qt_reti"), true);
@@ -176,7 +173,7 @@ void TfrmRatRetGeral::SendRow(const std::string& operation, const TDataSet& row)
     write.cdTipoPrat = text("CDTIPOPRAT");
     write.cdPrato = text("CDPRATO");
     write.cdFilAuxPrat = text("CDFILAUXPRAT");
-    write.cdTipoReti = RetGeral().cdsRetGeralAgrup.FieldByName("CDTIPORETI").AsString();
+    write.cdTipoReti = Line().LineWithdrawalType();
     write.cdAlmoxarife = text("CDALMOXARIFE");
     write.cdLocalEstoq = text("CDLOCALESTOQ");
     write.nrLoteEstq = text("NRLOTEESTQ");
@@ -189,7 +186,7 @@ void TfrmRatRetGeral::SendWrite(const srv::RetGeralWrite& write) {
   Variant answer;
   {
     BusyScope busy(Host().MainForm, 1);
-    answer = srv::SetRetGeral(RetGeral().netRetGeral, write);
+    answer = srv::SetRetGeral(Line().WithdrawalServer(), write);
   }
   CheckResultServ(answer, true, 0);
   cdsRatRetGeral.MergeChangeLog();
@@ -199,8 +196,8 @@ void TfrmRatRetGeral::RemoveUnconfirmedRows() {
   while (!insertedThisOpening_.empty()) {
     // An inserted row took the screen's branch, day and product, and those cannot be
     // changed on it, so the number alone names it.
-    SendWrite(srv::RetGeralDeletion(insertedThisOpening_.front(), stCdFiliCpla,
-                                    Variant(dtConsPlan), stCdProduto, "DIH08002"));
+    SendWrite(srv::RetGeralDeletion(insertedThisOpening_.front(), stCdFiliCpla, Variant(dtConsPlan),
+                                    stCdProduto, "DIH08002"));
     insertedThisOpening_.erase(insertedThisOpening_.begin());
   }
 }
@@ -242,7 +239,7 @@ void TfrmRatRetGeral::cdsRatRetGeralBeforeDelete(TDataSet&) {
 
 void TfrmRatRetGeral::cdsRatRetGeralAfterDelete(TDataSet&) {
   cdsRatRetGeralAux.AssignData(cdsRatRetGeral);
-  TDataSet& stored = RetGeral().cdsRateioGeral;
+  TDataSet& stored = Line().ApportionmentRows();
   if (stored.Active()) {
     if (!stored.IsEmpty()) {
       stored.SetFiltered(false);

@@ -2,7 +2,9 @@
 // start-up and shutdown of its units in the order the host expects.
 #include "module/Pkg_pla08000.h"
 #include "apportionment/Cli_pla08002.h"
+#include "platform/Errors.h"
 #include "withdrawal/Cli_pla08000.h"
+#include "withdrawal/RetGeral.h"
 
 #define PACKAGE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -19,7 +21,11 @@ PACKAGE_EXPORT void CriaRetGeral(const rg::Variant& launch) {
 
 PACKAGE_EXPORT void CriaRatRetGeral(const rg::Variant& packet, bool novoRateio,
                                     bool usaLocalizacao) {
-  Cli_pla08002::CriaRatRetGeral(packet, novoRateio, usaLocalizacao);
+  // The host names no line: the one distributed is the open withdrawal screen's.
+  if (Cli_pla08000::frmRetGeral == nullptr)
+    throw rg::Exception(
+        "Screen PLA08002 needs screen PLA08000 open: it distributes one of its lines");
+  Cli_pla08002::CriaRatRetGeral(*Cli_pla08000::frmRetGeral, packet, novoRateio, usaLocalizacao);
 }
 
 namespace {

@@ -10,8 +10,8 @@ class TfrmRetGeral;
 
 namespace Cli_pla08000 {
 
-// The current instance of screen PLA08000; screen PLA08002 reaches its record sets,
-// connection and flags through it.
+// The current instance of screen PLA08000; the package hands it to screen PLA08002 as
+// the line to distribute when the host opens that screen.
 extern rg::TfrmRetGeral* frmRetGeral;
 // Whether the current instance has finished its initial load.
 extern bool boIdCriado;

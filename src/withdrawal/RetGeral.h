@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "apportionment/WithdrawalLine.h"
 #include "host/NetConnection.h"
 #include "host/PadraoSortGrid.h"
 #include "host/Query.h"
@@ -15,7 +16,7 @@
 
 namespace rg {
 
-class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
+class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents, public WithdrawalLine {
  public:
   TfrmRetGeral();
   // A new instance, its FormCreate run (the connections are then open).
@@ -148,6 +149,16 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents {
   // ScreenContents.
   TDataSet* FindDataSet(std::string_view name) override;
   std::vector<std::pair<std::string, Variant>> StateFields() const override;
+
+  // WithdrawalLine: the current line as screen PLA08002 distributes it.
+  TNetConnection& WithdrawalServer() override;
+  std::string BranchCode() const override;
+  std::string BranchName() const override;
+  TDateTime WithdrawalDay() const override;
+  std::string ApportionmentRule() const override;
+  std::string LineWithdrawalType() const override;
+  TDataSet& ApportionmentRows() override;
+  void SetApportionmentConfirmed(bool confirmed) override;
 
  private:
   std::vector<TDataSet*> AllDataSets();

@@ -48,7 +48,7 @@ void TfrmRetGeral::HandOverLine() {
     }
   }
 
-  Cli_pla08002::CriaRatRetGeral(cdsRatRetGeral.Data(), novoRateio, boUsaLocalizacao);
+  Cli_pla08002::CriaRatRetGeral(*this, cdsRatRetGeral.Data(), novoRateio, boUsaLocalizacao);
   if (!boRateioConfirmado) Abort();
 }
 
@@ -107,6 +107,39 @@ void TfrmRetGeral::AddHandOverRow(const TDataSet* source, bool fromDetail, doubl
   set("NRLOTEESTQ", Variant(stNrLoteEstq));
   set("NRSUBLOTE", Variant(stNrSubLote));
   row.Post();
+}
+
+TNetConnection& TfrmRetGeral::WithdrawalServer() {
+  return netRetGeral;
+}
+
+std::string TfrmRetGeral::BranchCode() const {
+  return medCdFilial.Text;
+}
+
+std::string TfrmRetGeral::BranchName() const {
+  return edtNmFilial.Text;
+}
+
+TDateTime TfrmRetGeral::WithdrawalDay() const {
+  return depDataInic.GetDate();
+}
+
+std::string TfrmRetGeral::ApportionmentRule() const {
+  return cdsParamPlaneja.Active() ? cdsParamPlaneja.FieldByName("IDRATEIORETGER").AsString()
+                                  : std::string();
+}
+
+std::string TfrmRetGeral::LineWithdrawalType() const {
+  return cdsRetGeralAgrup.FieldByName("CDTIPORETI").AsString();
+}
+
+TDataSet& TfrmRetGeral::ApportionmentRows() {
+  return cdsRateioGeral;
+}
+
+void TfrmRetGeral::SetApportionmentConfirmed(bool confirmed) {
+  boRateioConfirmado = confirmed;
 }
 
 }  // namespace rg

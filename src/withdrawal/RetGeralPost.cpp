@@ -87,10 +87,9 @@ void TfrmRetGeral::RemoveApportionmentRow() {
   // A row without a number never reached the server; a deletion without one would
   // remove the whole product there.
   if (!EmptyString(text("NRRETGERAL"))) {
-    const srv::RetGeralWrite deletion =
-        srv::RetGeralDeletion(text("NRRETGERAL"), text("CDFILICPLA"),
-                              cdsRateioGeral.FieldByName("DTCONSPLAN").Value(), text("CDPRODUTO"),
-                              "DIH08000");
+    const srv::RetGeralWrite deletion = srv::RetGeralDeletion(
+        text("NRRETGERAL"), text("CDFILICPLA"), cdsRateioGeral.FieldByName("DTCONSPLAN").Value(),
+        text("CDPRODUTO"), "DIH08000");
     BusyScope busy(this, 1);
     CheckResultServ(srv::SetRetGeral(netRetGeral, deletion), true, 0);
   }
@@ -171,8 +170,8 @@ void TfrmRetGeral::CheckLotPosition() {
 void TfrmRetGeral::KeepChosenLocation() {
   const std::string location[] = {stCdAlmoxarife, stCdLocalEstoq, stNrLoteEstq, stNrSubLote};
   for (size_t i = 0; i < std::size(location); ++i)
-    cdsRetGeralAgrup.FieldByName(retgeral::kLocationFields[i])
-        .SetAsString(retgeral::LocationCode(location[i]));
+    cdsRetGeralAgrup.FieldByName(WithdrawalLine::kLocationFields[i])
+        .SetAsString(WithdrawalLine::LocationCode(location[i]));
   // After the line: should a write fail, the line in edit already holds the place the
   // confirmed distribution was saved at, and the next post finds it there.
   MoveDetailRows(location);
@@ -195,8 +194,8 @@ void TfrmRetGeral::MoveDetailRows(const std::string (&location)[4]) {
     cdsRetGeral.GotoBookmark(row);
     cdsRetGeral.Edit();
     for (size_t i = 0; i < std::size(location); ++i)
-      cdsRetGeral.FieldByName(retgeral::kLocationFields[i])
-          .SetAsString(retgeral::LocationCode(location[i]));
+      cdsRetGeral.FieldByName(WithdrawalLine::kLocationFields[i])
+          .SetAsString(WithdrawalLine::LocationCode(location[i]));
     if (cdsRetGeral.FieldByName("QTRETIRADA").AsFloat() > 0)
       cdsRetGeral.FieldByName("VRUNILANCTO")
           .SetAsFloat(cdsRetGeralAgrup.FieldByName("VRUNILANCTO").AsFloat());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "apportionment/WithdrawalLine.h"
 #include "platform/Errors.h"
 #include "platform/PlatformTexts.h"
 
@@ -36,11 +37,6 @@ void ExpectLoadable(const TDataSet& set, const Variant& packet) {
   }
 }
 
-std::string LocationCode(const std::string& text) {
-  const size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 std::string ProductFilter(const TDataSet& line) {
   return "CDPRODUTO = " + QuotedStr(line.FieldByName("CDPRODUTO").AsString());
 }
@@ -50,9 +46,9 @@ namespace {
 // Location codes never hold quotes, so they go between quotes as they are.
 std::string LocationClause(const TDataSet& holder) {
   std::string clause;
-  for (const char* field : kLocationFields)
+  for (const char* field : WithdrawalLine::kLocationFields)
     clause += std::string(clause.empty() ? "" : " AND ") + field + " = '" +
-              LocationCode(holder.FieldByName(field).AsString()) + "'";
+              WithdrawalLine::LocationCode(holder.FieldByName(field).AsString()) + "'";
   return clause;
 }
 
@@ -85,8 +81,10 @@ std::optional<double> LineHolding(TDataSet& lines, const TDataSet& line,
   const auto holds = [&] {
     for (const char* field : {"CDARVPROD", "CDPRODUTO"})
       if (text(lines, field) != text(line, field)) return false;
-    for (size_t i = 0; i < std::size(kLocationFields); ++i)
-      if (LocationCode(text(lines, kLocationFields[i])) != LocationCode(location[i])) return false;
+    for (size_t i = 0; i < std::size(WithdrawalLine::kLocationFields); ++i)
+      if (WithdrawalLine::LocationCode(text(lines, WithdrawalLine::kLocationFields[i])) !=
+          WithdrawalLine::LocationCode(location[i]))
+        return false;
     return true;
   };
   for (lines.First(); !lines.Eof(); lines.Next())

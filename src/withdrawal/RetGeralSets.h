@@ -29,12 +29,6 @@ std::string ProductLocationFilter(const TDataSet& line);
 // the product holds (rows a move to the line's new place left behind when a write failed).
 std::string OwnRowsFilter(TDataSet& lines, const TDataSet& line);
 
-// The four location fields, store-room to sub-lot.
-inline constexpr const char* kLocationFields[] = {"CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",
-                                                  "NRSUBLOTE"};
-// A location code as rows are matched on it: without trailing blanks.
-std::string LocationCode(const std::string& text);
-
 // NRLINHA of the first line of `lines`, in their order, that holds the product of `line`
 // (tree and internal code) at `location` (store-room to sub-lot), compared trimmed.
 std::optional<double> LineHolding(TDataSet& lines, const TDataSet& line,

@@ -182,7 +182,7 @@ class RatRetGeralTest : public ScriptedHost {
       form.UserActivate();
       if (play) play(dynamic_cast<TfrmRatRetGeral&>(form));
     };
-    Cli_pla08002::CriaRatRetGeral(Packet("cdsRatRetGeral", rows), novoRateio, false);
+    Cli_pla08002::CriaRatRetGeral(*withdrawal, Packet("cdsRatRetGeral", rows), novoRateio, false);
   }
   void OpenOnTwoRows(std::function<void(TfrmRatRetGeral&)> play = {}) {
     Open({RowA(), RowB()}, false, std::move(play));

@@ -90,7 +90,7 @@ TEST_F(RatRetGeralTest, TheLocationFlagChangesNothing) {
       shown[usaLocalizacao] = Column(screen.cdsRatRetGeral, "NRRETGERAL");
       shown[usaLocalizacao].push_back(screen.edtConsumida.Text);
     };
-    Cli_pla08002::CriaRatRetGeral(Packet("cdsRatRetGeral", {RowA(), RowB()}), false,
+    Cli_pla08002::CriaRatRetGeral(*withdrawal, Packet("cdsRatRetGeral", {RowA(), RowB()}), false,
                                   usaLocalizacao);
   }
   EXPECT_EQ(shown[0], shown[1]);
