@@ -5,6 +5,7 @@
 #include "apportionment/RatRetGeral.h"
 #include "host/HostLibrary.h"
 #include "host/OwnedForm.h"
+#include "platform/ScopeGuard.h"
 
 namespace Cli_pla08002 {
 
@@ -21,19 +22,18 @@ void ReplaceInstance(std::unique_ptr<rg::TfrmRatRetGeral> instance) {
 
 void CriaRatRetGeral(rg::WithdrawalLine& line, const rg::Variant& packet, bool novoRateio,
                      bool /*usaLocalizacao*/) {
-  rg::SetAppCursor(rg::TCursor::Wait);
-  try {
+  {
+    // The hourglass covers the preparation only, however it ends; the screen is shown
+    // with the usual cursor.
+    rg::SetAppCursor(rg::TCursor::Wait);
+    const rg::ScopeExit restoreCursor([] { rg::SetAppCursor(rg::TCursor::Default); });
     if (!boIdCriado) {
       ReplaceInstance(rg::TfrmRatRetGeral::New());
       boIdCriado = true;
     }
     frmRatRetGeral->ReceiveLine(line, packet, novoRateio);
     frmRatRetGeral->WindowState = rg::TWindowState::wsNormal;
-  } catch (...) {
-    rg::SetAppCursor(rg::TCursor::Default);
-    throw;
   }
-  rg::SetAppCursor(rg::TCursor::Default);
   frmRatRetGeral->ShowModal();
 }
 

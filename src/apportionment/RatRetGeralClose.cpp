@@ -3,6 +3,7 @@
 #include "apportionment/Cli_pla08002.h"
 #include "apportionment/RatRetGeral.h"
 #include "host/HostLibrary.h"
+#include "platform/ScopeGuard.h"
 
 namespace rg {
 namespace {
@@ -24,28 +25,22 @@ Variant KeyOf(const TDataSet& row) {
 void TfrmRatRetGeral::FormClose(TCloseAction&) {
   boFechando = true;
   if (ConfirmYesNo(msgPadrao.Msg("Conf_Rat"))) {
-    try {
-      if (cdsRatRetGeral.IsEmpty()) MensErro(msgPadrao.Msg("cds_empty"), true);
-      Vd_Quantidades();
-      AtualizaExtraDevolv();
-      Line().SetApportionmentConfirmed(true);
-      CopyBackIntoWithdrawal();
-    } catch (...) {
-      // The screen stays open: later posts are not re-sent until the next close
-      // request, and the withdrawal screen must not go on as if it had been confirmed.
+    // On failure the screen stays open: later posts are not re-sent until the next close
+    // request, and the withdrawal screen must not go on as if it had been confirmed.
+    const ScopeFailure stayOpen([this] {
       boFechando = false;
       Line().SetApportionmentConfirmed(false);
-      throw;
-    }
+    });
+    if (cdsRatRetGeral.IsEmpty()) MensErro(msgPadrao.Msg("cds_empty"), true);
+    Vd_Quantidades();
+    AtualizaExtraDevolv();
+    Line().SetApportionmentConfirmed(true);
+    CopyBackIntoWithdrawal();
   } else {
-    try {
-      RemoveUnconfirmedRows();
-    } catch (...) {
-      // The screen stays open with the rows not yet removed still known, so the next
-      // close removes them or a confirmation keeps them.
-      boFechando = false;
-      throw;
-    }
+    // On failure the screen stays open with the rows not yet removed still known, so the
+    // next close removes them or a confirmation keeps them.
+    const ScopeFailure stayOpen([this] { boFechando = false; });
+    RemoveUnconfirmedRows();
   }
   Cli_pla08002::boIdCriado = false;
 }

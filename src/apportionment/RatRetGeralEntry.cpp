@@ -7,6 +7,7 @@
 #include "host/Session.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/ScopeGuard.h"
 #include "server/RetGeralClient.h"
 
 namespace rg {
@@ -40,124 +41,114 @@ std::string TfrmRatRetGeral::SelectedDishType() const {
 }
 
 void TfrmRatRetGeral::Vd_Servico(const std::string& typed, bool required) {
-  try {
-    if (typed.empty()) {
-      if (required) MensErro(msgPadrao.Msg("Serv_inf"), true);
-      return;
-    }
-    if (typed.size() > 5) {
-      FocusField(kService);
-      MensErro(msgPadrao.Msg("Serv_n_cad"), true);
-    }
-    std::string code = Ajusta(typed, 5);
-    cdsServico.SetData(
-        srv::getServicoCheck(Line().WithdrawalServer(), Branch(), code, Operador(), Day()));
-    if (cdsServico.IsEmpty()) {
-      FocusField(kService);
-      MensErro(msgPadrao.Msg("Serv_n_cad"), true);
-    }
-    const std::string service = cdsServico.FieldByName("CDSERVFILI").AsString();
-    const std::string name = cdsServico.FieldByName("NMSERVICO").AsString();
-    const std::string byDish = cdsServico.FieldByName("IDUTRETIPRAT").AsString();
-    if (byDish == "N" && cdsRatRetGeralAux.Locate(kService, Variant(service))) {
-      FocusField(kService);
-      MensErro(msgPadrao.Msg("Serv_Cad"), true);
-    }
-    if (cdsRatRetGeral.State() == TDataSetState::Browse) {
-      if (cdsRatRetGeral.IsEmpty())
-        cdsRatRetGeral.Insert();
-      else
-        cdsRatRetGeral.Edit();
-    }
-    cdsRatRetGeral.FieldByName(kService).SetAsString(service);
-    cdsRatRetGeral.FieldByName("NMSERVICO").SetAsString(name);
-    cdsRatRetGeral.FieldByName("CDNMSERVICO").SetAsString(service + " - " + name);
-    cdsRatRetGeral.FieldByName("IDRATEIO").SetAsString("S");
-    boUsaPrato = byDish == "S";
-  } catch (...) {
-    FocusField(kService);
-    throw;
+  // Whatever fails, the person is put back on the column to correct it.
+  const ScopeFailure refocus([this] { FocusField(kService); });
+  if (typed.empty()) {
+    if (required) MensErro(msgPadrao.Msg("Serv_inf"), true);
+    return;
   }
+  if (typed.size() > 5) {
+    FocusField(kService);
+    MensErro(msgPadrao.Msg("Serv_n_cad"), true);
+  }
+  std::string code = Ajusta(typed, 5);
+  cdsServico.SetData(
+      srv::getServicoCheck(Line().WithdrawalServer(), Branch(), code, Operador(), Day()));
+  if (cdsServico.IsEmpty()) {
+    FocusField(kService);
+    MensErro(msgPadrao.Msg("Serv_n_cad"), true);
+  }
+  const std::string service = cdsServico.FieldByName("CDSERVFILI").AsString();
+  const std::string name = cdsServico.FieldByName("NMSERVICO").AsString();
+  const std::string byDish = cdsServico.FieldByName("IDUTRETIPRAT").AsString();
+  if (byDish == "N" && cdsRatRetGeralAux.Locate(kService, Variant(service))) {
+    FocusField(kService);
+    MensErro(msgPadrao.Msg("Serv_Cad"), true);
+  }
+  if (cdsRatRetGeral.State() == TDataSetState::Browse) {
+    if (cdsRatRetGeral.IsEmpty())
+      cdsRatRetGeral.Insert();
+    else
+      cdsRatRetGeral.Edit();
+  }
+  cdsRatRetGeral.FieldByName(kService).SetAsString(service);
+  cdsRatRetGeral.FieldByName("NMSERVICO").SetAsString(name);
+  cdsRatRetGeral.FieldByName("CDNMSERVICO").SetAsString(service + " - " + name);
+  cdsRatRetGeral.FieldByName("IDRATEIO").SetAsString("S");
+  boUsaPrato = byDish == "S";
 }
 
 void TfrmRatRetGeral::Vd_TipoPrat(const std::string& typed, bool required) {
-  try {
-    if (typed.empty()) {
-      if (required) MensErro(msgPadrao.Msg("TpPrat_inf"), true);
-      return;
-    }
-    LoadPratoPrato();
-    std::string code = Ajusta(typed, 2);
-    TDataSet* found = nullptr;
-    if (IdBloqAltPra() == "S") {
-      double firstDay = FirstDayOfMonth(Day()).value;
-      const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
-      cdsTipoPrat.SetData(
-          srv::Vd_TipoPratoCheck(Line().WithdrawalServer(), Branch(), service, firstDay, code));
-      found = &cdsTipoPrat;
-    } else {
-      qryTipoPrat.Close();
-      qryTipoPrat.SetParam("P_CDTIPOPRAT", code);
-      qryTipoPrat.SetParam("P_TCDTIPOPRAT", "");
-      qryTipoPrat.Open();
-      found = &qryTipoPrat;
-    }
-    if (found->IsEmpty()) {
-      FocusField(kDishType);
-      cdsRatRetGeral.FieldByName("NMTIPOPRAT").SetAsString(code);
-      MensErro(msgPadrao.Msg("TpPrat_n_cad"), true);
-    }
-    cdsRatRetGeral.FieldByName(kDishType).SetAsString(found->FieldByName(kDishType).AsString());
-    cdsRatRetGeral.FieldByName("NMTIPOPRAT")
-        .SetAsString(found->FieldByName("NMTIPOPRAT").AsString());
-  } catch (...) {
-    FocusField(kDishType);
-    throw;
+  // Whatever fails, the person is put back on the column to correct it.
+  const ScopeFailure refocus([this] { FocusField(kDishType); });
+  if (typed.empty()) {
+    if (required) MensErro(msgPadrao.Msg("TpPrat_inf"), true);
+    return;
   }
+  LoadPratoPrato();
+  std::string code = Ajusta(typed, 2);
+  TDataSet* found = nullptr;
+  if (IdBloqAltPra() == "S") {
+    double firstDay = FirstDayOfMonth(Day()).value;
+    const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
+    cdsTipoPrat.SetData(
+        srv::Vd_TipoPratoCheck(Line().WithdrawalServer(), Branch(), service, firstDay, code));
+    found = &cdsTipoPrat;
+  } else {
+    qryTipoPrat.Close();
+    qryTipoPrat.SetParam("P_CDTIPOPRAT", code);
+    qryTipoPrat.SetParam("P_TCDTIPOPRAT", "");
+    qryTipoPrat.Open();
+    found = &qryTipoPrat;
+  }
+  if (found->IsEmpty()) {
+    FocusField(kDishType);
+    cdsRatRetGeral.FieldByName("NMTIPOPRAT").SetAsString(code);
+    MensErro(msgPadrao.Msg("TpPrat_n_cad"), true);
+  }
+  cdsRatRetGeral.FieldByName(kDishType).SetAsString(found->FieldByName(kDishType).AsString());
+  cdsRatRetGeral.FieldByName("NMTIPOPRAT").SetAsString(found->FieldByName("NMTIPOPRAT").AsString());
 }
 
 void TfrmRatRetGeral::Vd_Prato(const std::string& typed, bool required) {
-  try {
-    if (typed.empty()) {
-      if (required) MensErro(msgPadrao.Msg("Prato_Inf"), true);
-      return;
-    }
-    LoadPratoPrato();
-    TDataSet* found = nullptr;
-    if (IdBloqAltPra() == "S") {
-      std::string code = typed;
-      const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
-      cdsPrato.SetData(srv::Vd_PratoCheck(Line().WithdrawalServer(), Branch(), service, Day(),
-                                          SelectedDishType(), code));
-      found = &cdsPrato;
-    } else {
-      qryValidaPrato.Close();
-      qryValidaPrato.SetParam("P_CDPRATO", typed);
-      qryValidaPrato.SetParam("P_CDFILAUXPRAT", Branch());
-      qryValidaPrato.SetParam("P_NIVEL", DishLevels());
-      qryValidaPrato.Open();
-      found = &qryValidaPrato;
-    }
-    if (found->IsEmpty()) {
-      cdsRatRetGeral.FieldByName("NMPRATO").SetAsString("");
-      MensErro(msgPadrao.Msg("Prato_n_cad"), true);
-    }
-    const std::string dish = found->FieldByName(kDish).AsString();
-    const VariantArray key = {cdsRatRetGeral.FieldByName(kService).Value(),
-                              cdsRatRetGeral.FieldByName(kDishType).Value(), Variant(dish)};
-    if (cdsRatRetGeralAux.Locate("CDSERVCPLA;CDTIPOPRAT;CDPRATO", VarArrayOf(key))) {
-      FocusField(kDish);
-      cdsRatRetGeral.FieldByName("NMPRATO").SetAsString(typed);
-      MensErro(msgPadrao.Msg("Prato_Cad"), true);
-    }
-    cdsRatRetGeral.FieldByName(kDish).SetAsString(dish);
-    cdsRatRetGeral.FieldByName("CDFILAUXPRAT")
-        .SetAsString(found->FieldByName("CDFILAUXPRAT").AsString());
-    cdsRatRetGeral.FieldByName("NMPRATO").SetAsString(found->FieldByName("NMPRATO").AsString());
-  } catch (...) {
-    FocusField(kDish);
-    throw;
+  // Whatever fails, the person is put back on the column to correct it.
+  const ScopeFailure refocus([this] { FocusField(kDish); });
+  if (typed.empty()) {
+    if (required) MensErro(msgPadrao.Msg("Prato_Inf"), true);
+    return;
   }
+  LoadPratoPrato();
+  TDataSet* found = nullptr;
+  if (IdBloqAltPra() == "S") {
+    std::string code = typed;
+    const std::string service = cdsRatRetGeral.FieldByName(kService).AsString();
+    cdsPrato.SetData(srv::Vd_PratoCheck(Line().WithdrawalServer(), Branch(), service, Day(),
+                                        SelectedDishType(), code));
+    found = &cdsPrato;
+  } else {
+    qryValidaPrato.Close();
+    qryValidaPrato.SetParam("P_CDPRATO", typed);
+    qryValidaPrato.SetParam("P_CDFILAUXPRAT", Branch());
+    qryValidaPrato.SetParam("P_NIVEL", DishLevels());
+    qryValidaPrato.Open();
+    found = &qryValidaPrato;
+  }
+  if (found->IsEmpty()) {
+    cdsRatRetGeral.FieldByName("NMPRATO").SetAsString("");
+    MensErro(msgPadrao.Msg("Prato_n_cad"), true);
+  }
+  const std::string dish = found->FieldByName(kDish).AsString();
+  const VariantArray key = {cdsRatRetGeral.FieldByName(kService).Value(),
+                            cdsRatRetGeral.FieldByName(kDishType).Value(), Variant(dish)};
+  if (cdsRatRetGeralAux.Locate("CDSERVCPLA;CDTIPOPRAT;CDPRATO", VarArrayOf(key))) {
+    FocusField(kDish);
+    cdsRatRetGeral.FieldByName("NMPRATO").SetAsString(typed);
+    MensErro(msgPadrao.Msg("Prato_Cad"), true);
+  }
+  cdsRatRetGeral.FieldByName(kDish).SetAsString(dish);
+  cdsRatRetGeral.FieldByName("CDFILAUXPRAT")
+      .SetAsString(found->FieldByName("CDFILAUXPRAT").AsString());
+  cdsRatRetGeral.FieldByName("NMPRATO").SetAsString(found->FieldByName("NMPRATO").AsString());
 }
 
 void TfrmRatRetGeral::dbgPadraoEditButtonClick(TDBSortGrid&) {

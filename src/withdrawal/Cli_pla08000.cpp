@@ -4,6 +4,7 @@
 
 #include "host/HostLibrary.h"
 #include "host/OwnedForm.h"
+#include "platform/ScopeGuard.h"
 #include "withdrawal/RetGeral.h"
 
 namespace Cli_pla08000 {
@@ -24,21 +25,16 @@ void ReplaceInstance(std::unique_ptr<rg::TfrmRetGeral> instance) {
 
 void CriaRetGeral(const rg::Variant& launch) {
   rg::SetAppCursor(rg::TCursor::Wait);
-  try {
-    if (!boIdCriado) {
-      ReplaceInstance(rg::TfrmRetGeral::New());
-      boIdCriado = false;
-    }
-    frmRetGeral->StoreLaunchValues(launch);
-    frmRetGeral->ShowModal();
-    frmRetGeral->WindowState = rg::TWindowState::wsNormal;
-  } catch (...) {
-    // A launch that fails before or while the screen is shown must not leave the
-    // hourglass behind.
-    rg::SetAppCursor(rg::TCursor::Default);
-    throw;
+  // A launch that fails before or while the screen is shown must not leave the
+  // hourglass behind either.
+  const rg::ScopeExit restoreCursor([] { rg::SetAppCursor(rg::TCursor::Default); });
+  if (!boIdCriado) {
+    ReplaceInstance(rg::TfrmRetGeral::New());
+    boIdCriado = false;
   }
-  rg::SetAppCursor(rg::TCursor::Default);
+  frmRetGeral->StoreLaunchValues(launch);
+  frmRetGeral->ShowModal();
+  frmRetGeral->WindowState = rg::TWindowState::wsNormal;
 }
 
 void UnitStartup() {

@@ -3,6 +3,7 @@
 #include "host/Session.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/ScopeGuard.h"
 #include "server/Answers.h"
 #include "server/RetGeralClient.h"
 #include "withdrawal/RetGeral.h"
@@ -18,7 +19,11 @@ void TfrmRetGeral::sbtAutomaticoClick() {
   // rows of products without consumption leave only with a generation that does.
   const Variant apportioned = boRateioManual ? cdsRateioGeral.Data() : Variant();
   ActiveShowAvi(Host().MainForm, 1);
-  try {
+  {
+    const ScopeFailure restore([&] {
+      DeactiveShowAvi();
+      if (boRateioManual) cdsRateioGeral.SetData(apportioned);
+    });
     cdsRetGeral.SetFiltered(false);
     if (boRateioManual) {
       retgeral::EmptyOrCreate(cdsServIrreg);
@@ -59,10 +64,6 @@ void TfrmRetGeral::sbtAutomaticoClick() {
       cdsRetGeral.MergeChangeLog();
       ShowInfo(msgPadrao.Msg("RetGerSuc"));
     }
-  } catch (...) {
-    DeactiveShowAvi();
-    if (boRateioManual) cdsRateioGeral.SetData(apportioned);
-    throw;
   }
   Close();
 }

@@ -11,6 +11,8 @@ namespace rg {
 namespace {
 
 // Puts the focus back on a field when the check that owns it fails, whatever failed.
+// Not a scope guard: moving to the field runs the current column's exit, which may refuse
+// in turn, and that refusal must reach the person rather than end the program.
 template <typename Check>
 void FocusOnFailure(TDBSortGrid& grid, std::string_view field, Check check) {
   try {
