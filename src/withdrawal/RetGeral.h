@@ -195,6 +195,11 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents, public Wi
   void AddHandOverRow(const TDataSet* source, bool fromDetail, double withdrawn);
   // The place and lot of this post, as the line holds them once it is posted.
   void KeepChosenLocation();
+  // Steps of the automatic apportionment, over the line's own detail rows: each row's
+  // share of the line (the sum of what the rows then consume is returned), and the
+  // rounding difference given to the last row that consumes.
+  double ShareLineOverDetailRows();
+  void SettleRoundingOnLastDetailRow(double sum);
   // The line's detail rows to `location` (store-room to sub-lot) and, where they consume,
   // to the line's unit value; each sent to the server.
   void MoveDetailRows(const std::string (&location)[4]);

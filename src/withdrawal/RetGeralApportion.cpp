@@ -15,6 +15,15 @@ double Rounded(double value) {
 }  // namespace
 
 void TfrmRetGeral::Calc_Rateio() {
+  // Only the line's own rows: another line of the product, at another place or lot, keeps
+  // what it was posted with. A new line has none yet.
+  retgeral::FilterScope rows(cdsRetGeral,
+                             retgeral::OwnRowsFilter(cdsRetGeralAgrupAux, cdsRetGeralAgrup));
+  const double sum = ShareLineOverDetailRows();
+  SettleRoundingOnLastDetailRow(sum);
+}
+
+double TfrmRetGeral::ShareLineOverDetailRows() {
   TDataSet& line = cdsRetGeralAgrup;
   const auto lineValue = [&line](const char* field) { return line.FieldByName(field).AsFloat(); };
   const auto rowValue = [this](const char* field) {
@@ -24,9 +33,6 @@ void TfrmRetGeral::Calc_Rateio() {
     cdsRetGeral.FieldByName(field).SetAsFloat(value);
   };
 
-  // Only the line's own rows: another line of the product, at another place or lot, keeps
-  // what it was posted with. A new line has none yet.
-  retgeral::FilterScope rows(cdsRetGeral, retgeral::OwnRowsFilter(cdsRetGeralAgrupAux, line));
   const bool ownsRows = line.State() != TDataSetState::Insert;
   double sum = 0;
   getPosEstDia(medCdFilial.Text, line.FieldByName("CDPRODUTO").AsString(),
@@ -60,12 +66,22 @@ void TfrmRetGeral::Calc_Rateio() {
     }
     cdsRetGeral.Post();
   }
+  return sum;
+}
 
+void TfrmRetGeral::SettleRoundingOnLastDetailRow(double sum) {
+  const double consumed = cdsRetGeralAgrup.FieldByName("QTRETIRADA").AsFloat();
+  const auto rowValue = [this](const char* field) {
+    return cdsRetGeral.FieldByName(field).AsFloat();
+  };
+  const auto setRow = [this](const char* field, double value) {
+    cdsRetGeral.FieldByName(field).SetAsFloat(value);
+  };
   // Rounding each share leaves the rows a few hundred-thousandths off the line; the
   // last row that consumes anything takes the difference.
-  if (sum != 0 && lineValue("QTRETIRADA") != sum && rowValue("QTRETIRADA") > 0) {
+  if (sum != 0 && consumed != sum && rowValue("QTRETIRADA") > 0) {
     cdsRetGeral.Edit();
-    const double difference = Rounded(lineValue("QTRETIRADA") - sum);
+    const double difference = Rounded(consumed - sum);
     if (difference != 0) {
       setRow("QTRETIRADA", Rounded(rowValue("QTRETIRADA") + difference));
       if (rowValue("QTEXTRARETI") != 0)
