@@ -190,9 +190,17 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents, public Wi
   void RemoveProductButton();
   // Hand-over of the line to screen PLA08002; abandons the post unless it was confirmed.
   void HandOverLine();
-  // One row of cdsRatRetGeral: from `source` (an apportionment or detail row), or the
-  // blank row when there is none.
-  void AddHandOverRow(const TDataSet* source, bool fromDetail, double withdrawn);
+  // The rows of cdsRatRetGeral it hands over, one of three kinds: the blank row of a line
+  // with nothing to start from; a copy of one of the line's apportionment rows; a row made
+  // from one of its detail rows, with `withdrawn` what the product has already had.
+  void AddBlankHandOverRow();
+  void AddHandOverRowFromApportionment(const TDataSet& stored);
+  void AddHandOverRowFromDetail(const TDataSet& detail, double withdrawn);
+  // The fields the last two take from the row they are made from.
+  void CopyHandOverRowFrom(const TDataSet& source);
+  // The fields every kind fills alike: the line's value and totals, branch, day, mark and
+  // location; then the post.
+  void CompleteHandOverRow();
   // The place and lot of this post, as the line holds them once it is posted.
   void KeepChosenLocation();
   // Steps of the automatic apportionment, over the line's own detail rows: each row's

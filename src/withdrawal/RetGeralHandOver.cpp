@@ -9,6 +9,26 @@
 #include "withdrawal/RetGeralSets.h"
 
 namespace rg {
+namespace {
+
+// The product of a hand-over row, from the line or from the row it is made from.
+constexpr const char* kHandOverProductFields[] = {"CDARVPROD",  "NMPRODUTO",  "SGUNIDADE",
+                                                  "CDTIPORETI", "NMTIPORETI", "CDPRODUTO"};
+// Its consumption plan, service and dish, blank on a new line's row.
+constexpr const char* kHandOverServiceFields[] = {"NRCONSPLAN", "CDSERVCPLA",  "NMSERVICO",
+                                                  "CDTIPOPRAT", "NMTIPOPRAT",  "CDPRATO",
+                                                  "NMPRATO",    "CDFILAUXPRAT"};
+
+void Put(TDataSet& row, const char* field, const Variant& value) {
+  row.FieldByName(field).SetValue(value);
+}
+
+// `into` of `row` takes the value of `field` of `from` (by default the same field).
+void Copy(TDataSet& row, const TDataSet& from, const char* field, const char* into = nullptr) {
+  Put(row, into != nullptr ? into : field, from.FieldByName(field).Value());
+}
+
+}  // namespace
 
 void TfrmRetGeral::HandOverLine() {
   retgeral::EmptyOrCreate(cdsRatRetGeral);
@@ -16,19 +36,19 @@ void TfrmRetGeral::HandOverLine() {
   if (cdsRetGeralAgrup.State() == TDataSetState::Insert) {
     // A new line starts from nothing, whatever rows the product already has.
     novoRateio = true;
-    AddHandOverRow(nullptr, false, 0);
+    AddBlankHandOverRow();
   } else {
     const std::string filter = retgeral::ProductLocationFilter(cdsRetGeralAgrup);
     retgeral::FilterScope apportioned(cdsRateioGeral, filter);
     if (!cdsRateioGeral.IsEmpty()) {
       for (cdsRateioGeral.First(); !cdsRateioGeral.Eof(); cdsRateioGeral.Next())
-        AddHandOverRow(&cdsRateioGeral, false, 0);
+        AddHandOverRowFromApportionment(cdsRateioGeral);
     } else {
       retgeral::FilterScope details(cdsRetGeral, filter);
       cdsRetGeral.First();
       if (cdsRetGeral.IsEmpty()) {
         novoRateio = true;
-        AddHandOverRow(nullptr, false, 0);
+        AddBlankHandOverRow();
       } else {
         Variant answer;
         {
@@ -43,7 +63,7 @@ void TfrmRetGeral::HandOverLine() {
         cdsVdQntReti.MergeChangeLog();
         const double withdrawn = cdsVdQntReti.FieldByName("QNTMOVI").AsFloat();
         for (; !cdsRetGeral.Eof(); cdsRetGeral.Next())
-          AddHandOverRow(&cdsRetGeral, true, withdrawn);
+          AddHandOverRowFromDetail(cdsRetGeral, withdrawn);
       }
     }
   }
@@ -52,60 +72,73 @@ void TfrmRetGeral::HandOverLine() {
   if (!boRateioConfirmado) Abort();
 }
 
-void TfrmRetGeral::AddHandOverRow(const TDataSet* source, bool fromDetail, double withdrawn) {
+void TfrmRetGeral::AddBlankHandOverRow() {
   const TDataSet& line = cdsRetGeralAgrup;
   TDataSet& row = cdsRatRetGeral;
-  const auto set = [&row](const char* field, const Variant& value) {
-    row.FieldByName(field).SetValue(value);
-  };
-  const auto lineValue = [&line](const char* field) { return line.FieldByName(field).Value(); };
-  const auto lineNumber = [&line](const char* field) { return line.FieldByName(field).AsFloat(); };
-  const auto sourceValue = [source](const char* field) {
-    return source != nullptr ? source->FieldByName(field).Value() : Variant(std::string());
-  };
-  const auto sourceNumber = [source](const char* field) {
-    return source->FieldByName(field).AsFloat();
-  };
+  row.Append();
+  Put(row, "NRRETGERAL", Variant(std::string()));
+  for (const char* field : kHandOverProductFields) Copy(row, line, field);
+  Put(row, "QTPREVISRETI", Variant(0.0));
+  for (const char* field : {"QTEXTRARETI", "QTDEVOLVRETI", "QTRETIRADA"}) Copy(row, line, field);
+  for (const char* field : kHandOverServiceFields) Put(row, field, Variant(std::string()));
+  Put(row, "CDNMSERVICO", Variant(std::string()));
+  Put(row, "QTPREVITOTAL", Variant(0.0));
+  CompleteHandOverRow();
+}
+
+void TfrmRetGeral::AddHandOverRowFromApportionment(const TDataSet& stored) {
+  const TDataSet& line = cdsRetGeralAgrup;
+  TDataSet& row = cdsRatRetGeral;
+  row.Append();
+  CopyHandOverRowFrom(stored);
+  for (const char* field : {"QTEXTRARETI", "QTDEVOLVRETI"}) Copy(row, line, field);
+  Copy(row, stored, "QTRETIRADA");
+  CompleteHandOverRow();
+}
+
+void TfrmRetGeral::AddHandOverRowFromDetail(const TDataSet& detail, double withdrawn) {
+  const TDataSet& line = cdsRetGeralAgrup;
+  TDataSet& row = cdsRatRetGeral;
+  row.Append();
+  CopyHandOverRowFrom(detail);
+  for (const char* field : {"QTEXTRARETI", "QTDEVOLVRETI"})
+    Put(row, field, Variant(RoundDec(line.FieldByName(field).AsFloat(), 5)));
+  // Nothing withdrawn yet: each row starts from its own forecast.
+  Copy(row, detail, withdrawn > 0 ? "QTRETIRADA" : "QTPREVISRETI", "QTRETIRADA");
+  CompleteHandOverRow();
+}
+
+void TfrmRetGeral::CopyHandOverRowFrom(const TDataSet& source) {
+  TDataSet& row = cdsRatRetGeral;
+  Copy(row, source, "NRRETGERAL");
+  for (const char* field : kHandOverProductFields) Copy(row, source, field);
+  Put(row, "QTPREVISRETI", Variant(RoundDec(source.FieldByName("QTPREVISRETI").AsFloat(), 5)));
+  for (const char* field : kHandOverServiceFields) Copy(row, source, field);
+  Put(row, "CDNMSERVICO",
+      Variant(source.FieldByName("CDSERVCPLA").AsString() + " - " +
+              source.FieldByName("NMSERVICO").AsString()));
+  Copy(row, cdsRetGeralAgrup, "QTPREVISRETI", "QTPREVITOTAL");
+}
+
+void TfrmRetGeral::CompleteHandOverRow() {
+  const TDataSet& line = cdsRetGeralAgrup;
+  TDataSet& row = cdsRatRetGeral;
   const auto chosen = [this](const char* field) {
     return cdsAuxLocalizacao.Active() && !cdsAuxLocalizacao.IsEmpty()
                ? cdsAuxLocalizacao.FieldByName(field).Value()
                : Variant();
   };
-
-  row.Append();
-  set("NRRETGERAL", sourceValue("NRRETGERAL"));
-  for (const char* field :
-       {"CDARVPROD", "NMPRODUTO", "SGUNIDADE", "CDTIPORETI", "NMTIPORETI", "CDPRODUTO"})
-    set(field, source != nullptr ? source->FieldByName(field).Value() : lineValue(field));
-  set("QTPREVISRETI", Variant(source != nullptr ? RoundDec(sourceNumber("QTPREVISRETI"), 5) : 0.0));
-  for (const char* field : {"QTEXTRARETI", "QTDEVOLVRETI"})
-    set(field, fromDetail ? Variant(RoundDec(lineNumber(field), 5)) : lineValue(field));
-  if (source == nullptr)
-    set("QTRETIRADA", lineValue("QTRETIRADA"));
-  else if (!fromDetail || withdrawn > 0)
-    set("QTRETIRADA", source->FieldByName("QTRETIRADA").Value());
-  else
-    // Nothing withdrawn yet: each row starts from its own forecast.
-    set("QTRETIRADA", source->FieldByName("QTPREVISRETI").Value());
-  set("VRUNILANCTO", lineValue("VRUNILANCTO"));
-  set("CDFILICPLA", Variant(medCdFilial.Text));
-  set("DTCONSPLAN", Variant(depDataInic.GetDate()));
-  for (const char* field : {"NRCONSPLAN", "CDSERVCPLA", "NMSERVICO", "CDTIPOPRAT", "NMTIPOPRAT",
-                            "CDPRATO", "NMPRATO", "CDFILAUXPRAT"})
-    set(field, sourceValue(field));
-  set("CDNMSERVICO", source != nullptr
-                         ? Variant(source->FieldByName("CDSERVCPLA").AsString() + " - " +
-                                   source->FieldByName("NMSERVICO").AsString())
-                         : Variant(std::string()));
-  set("IDRATEIO", Variant("S"));
-  set("QTPREVITOTAL", source != nullptr ? lineValue("QTPREVISRETI") : Variant(0.0));
-  set("QTRETITOTAL", lineValue("QTRETIRADA"));
-  set("CDFILIMOVI", chosen("CDFILIMOVI"));
-  set("DTLANCMOVI", chosen("DTLANCMOVI"));
-  set("CDALMOXARIFE", Variant(stCdAlmoxarife));
-  set("CDLOCALESTOQ", Variant(stCdLocalEstoq));
-  set("NRLOTEESTQ", Variant(stNrLoteEstq));
-  set("NRSUBLOTE", Variant(stNrSubLote));
+  Copy(row, line, "VRUNILANCTO");
+  Put(row, "CDFILICPLA", Variant(medCdFilial.Text));
+  Put(row, "DTCONSPLAN", Variant(depDataInic.GetDate()));
+  Put(row, "IDRATEIO", Variant("S"));
+  Copy(row, line, "QTRETIRADA", "QTRETITOTAL");
+  Put(row, "CDFILIMOVI", chosen("CDFILIMOVI"));
+  Put(row, "DTLANCMOVI", chosen("DTLANCMOVI"));
+  Put(row, "CDALMOXARIFE", Variant(stCdAlmoxarife));
+  Put(row, "CDLOCALESTOQ", Variant(stCdLocalEstoq));
+  Put(row, "NRLOTEESTQ", Variant(stNrLoteEstq));
+  Put(row, "NRSUBLOTE", Variant(stNrSubLote));
   row.Post();
 }
 
