@@ -165,6 +165,12 @@ class TfrmRetGeral : public TfrmPadraoSortGrid, public ScreenContents, public Wi
   void BuildRecordSets();
   void BuildGrid();
   void BuildControls();
+  // Steps of the initial load: the day's forecast asked of the server (its status may
+  // abandon the opening), its packets loaded into their sets, then the branch's display
+  // and settings.
+  Variant RequestDayForecast();
+  void LoadDayForecast(Variant& answer);
+  void LoadBranchSettings();
   // The delete button asks the server for the current line's locks.
   void UpdateDeleteButton();
   // The same when the latest answer is for another line; otherwise that answer decides.

@@ -26,15 +26,21 @@ constexpr const char* kNoDefaultType = "TIPORETI_NCAD";
 void TfrmRetGeral::FormActivate() {
   HostUi().Repaint(*this);
   if (Cli_pla08000::boIdCriado) return;
+  Variant answer = RequestDayForecast();
+  LoadDayForecast(answer);
+  LoadBranchSettings();
+  Cli_pla08000::boIdCriado = true;
+}
 
+Variant TfrmRetGeral::RequestDayForecast() {
   Variant answer;
   {
     BusyScope busy(Host().MainForm, 1);
-    answer = CheckResultServ(
-        srv::MontaPrevReti(netRetGeral, stCdFilial, stIdLista, dtRetirada, Operador(), vrParam8,
-                           stParam4, FiliProc(), stIdConsPlan, stParam3, boParam9, boParam11,
-                           boParam12),
-        true, 0);
+    answer =
+        CheckResultServ(srv::MontaPrevReti(netRetGeral, stCdFilial, stIdLista, dtRetirada,
+                                           Operador(), vrParam8, stParam4, FiliProc(), stIdConsPlan,
+                                           stParam3, boParam9, boParam11, boParam12),
+                        true, 0);
     if (VarIsStr(answer)) throw Exception(answer.ToString());
   }
   srv::ExpectArray(answer, 6, "MontaPrevReti");
@@ -42,8 +48,11 @@ void TfrmRetGeral::FormActivate() {
   for (const char* key : kAbandoningKeys)
     if (status == key) MensErro(msgPadrao.Msg(key), true);
   if (status.size() > 10) MensErro(msgPadrao.Msg(status), false);
+  return answer;
+}
 
-  const bool loadsParameters = status != kNoDefaultType;
+void TfrmRetGeral::LoadDayForecast(Variant& answer) {
+  const bool loadsParameters = answer[2].ToString() != kNoDefaultType;
   std::vector<std::pair<TDataSet*, size_t>> loads = {
       {&cdsRetGeral, 0}, {&cdsRetGeralAgrup, 1}, {&cdsTipoReti, 3}, {&cdsRateioGeral, 5}};
   if (loadsParameters) loads.emplace_back(&cdsParametro, 4);
@@ -61,7 +70,9 @@ void TfrmRetGeral::FormActivate() {
 
   retgeral::EmptyOrCreate(cdsRateioGeral);
   cdsRateioGeral.SetData(answer.ReleaseElement(5));
+}
 
+void TfrmRetGeral::LoadBranchSettings() {
   medCdFilial.Text = stCdFilial;
   edtNmFilial.Text = ValidaFilial(medCdFilial.Text, Operador(), false);
   depDataInic.SetDate(dtRetirada);
@@ -80,8 +91,6 @@ void TfrmRetGeral::FormActivate() {
   const char* flag = byDefaultBranch ? "IDEXIBESALDOESTPADR" : "IDEXIBESALDOESTRETI";
   if (cdsParamPlaneja.FieldByName(flag).AsString() == "S")
     dbgPadrao.Columns()[IndiceCol(dbgPadrao, "VRSALDOEST")].SetVisible(true);
-
-  Cli_pla08000::boIdCriado = true;
 }
 
 bool TfrmRetGeral::Vd_PratoPratoGeral() {
@@ -126,7 +135,9 @@ void TfrmRetGeral::EnsureDeleteButton() {
   mnuExcluir.Enabled = sbtExcluir.Enabled;
 }
 
-void TfrmRetGeral::CopyGroupedLines() { cdsRetGeralAgrupAux.AssignData(cdsRetGeralAgrup); }
+void TfrmRetGeral::CopyGroupedLines() {
+  cdsRetGeralAgrupAux.AssignData(cdsRetGeralAgrup);
+}
 
 void TfrmRetGeral::sbtVerificarClick() {
   Atualiza_Grid();
@@ -135,10 +146,9 @@ void TfrmRetGeral::sbtVerificarClick() {
 
 void TfrmRetGeral::Atualiza_Grid() {
   BusyScope busy(Host().MainForm, 1);
-  Variant answer = CheckResultServ(
-      srv::GetRetGeral(netRetGeral, stCdFilial, stIdConsPlan, stIdLista, dtRetirada, stParam3,
-                       boParam9),
-      true, 0);
+  Variant answer = CheckResultServ(srv::GetRetGeral(netRetGeral, stCdFilial, stIdConsPlan,
+                                                    stIdLista, dtRetirada, stParam3, boParam9),
+                                   true, 0);
   // Nothing is given up before the whole answer is known to load: a failed refresh
   // leaves the day as the person had it, apportionment rows included.
   const std::pair<TDataSet*, size_t> loads[] = {
@@ -156,8 +166,12 @@ void TfrmRetGeral::Atualiza_Grid() {
   cdsRateioGeral.SetData(answer.ReleaseElement(2));
 }
 
-void TfrmRetGeral::cdsRetGeralAgrupAfterOpen(TDataSet&) { CopyGroupedLines(); }
+void TfrmRetGeral::cdsRetGeralAgrupAfterOpen(TDataSet&) {
+  CopyGroupedLines();
+}
 
-void TfrmRetGeral::cdsRetGeralAgrupAfterScroll(TDataSet&) { UpdateDeleteButton(); }
+void TfrmRetGeral::cdsRetGeralAgrupAfterScroll(TDataSet&) {
+  UpdateDeleteButton();
+}
 
 }  // namespace rg
