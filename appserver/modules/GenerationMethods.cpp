@@ -11,9 +11,9 @@
 #include "appserver/modules/StockStore.h"
 #include "appserver/modules/WithdrawalStore.h"
 #include "appserver/storage/Rows.h"
-#include "host/HostLibrary.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/RoundDec.h"
 #include "platform/Text.h"
 
 namespace rg::app {

@@ -8,8 +8,8 @@
 #include "appserver/modules/StockStore.h"
 #include "appserver/modules/WithdrawalStore.h"
 #include "appserver/storage/Rows.h"
-#include "host/HostLibrary.h"
 #include "platform/Errors.h"
+#include "platform/RoundDec.h"
 
 namespace rg::app {
 namespace {

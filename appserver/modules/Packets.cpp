@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "host/HostLibrary.h"
 #include "layouts/Layout.h"
 #include "platform/Errors.h"
+#include "platform/RoundDec.h"
 
 namespace rg::app {
 namespace {

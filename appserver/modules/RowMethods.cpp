@@ -5,7 +5,6 @@
 #include "appserver/modules/RowWrite.h"
 #include "appserver/modules/WithdrawalStore.h"
 #include "appserver/storage/Rows.h"
-#include "host/HostLibrary.h"
 #include "platform/Errors.h"
 
 namespace rg::app {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "host/HostLibrary.h"
 #include "layouts/Layout.h"
 #include "platform/Errors.h"
+#include "platform/RoundDec.h"
 #include "platform/Text.h"
 
 namespace rg::app {

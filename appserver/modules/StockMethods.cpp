@@ -5,7 +5,7 @@
 #include "appserver/modules/StockStore.h"
 #include "appserver/modules/WithdrawalStore.h"
 #include "appserver/storage/Rows.h"
-#include "host/HostLibrary.h"
+#include "platform/RoundDec.h"
 
 namespace rg::app {
 namespace {

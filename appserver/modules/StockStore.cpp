@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "appserver/storage/Rows.h"
-#include "host/HostLibrary.h"
+#include "platform/RoundDec.h"
 
 namespace rg::app {
 namespace {

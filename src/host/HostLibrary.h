@@ -8,6 +8,7 @@
 
 #include "host/Ui.h"
 #include "platform/DateTime.h"
+#include "platform/RoundDec.h"
 #include "platform/Variant.h"
 
 namespace rg {
@@ -27,11 +28,6 @@ bool ConfirmYesNo(const std::string& text);
 // A server fault raises EServerError carrying the server's own text, which the
 // dispatcher shows; any other answer comes back unchanged.
 Variant CheckResultServ(const Variant& answer, bool showError, int flags);
-
-// Rounds half away from zero on the decimal digits the user sees (the shortest text
-// that reads back as `value`), so 2.675 gives 2.68 at two digits although the double
-// lies just below it. NaN and infinities come back as they are.
-double RoundDec(double value, int digits);
 
 // The code left-padded with zeros to `width`, blanks around it dropped first so a
 // fixed-length field's value compares with the server's numbers; a longer code is

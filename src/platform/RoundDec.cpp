@@ -1,9 +1,9 @@
+#include "platform/RoundDec.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
-
-#include "host/HostLibrary.h"
 
 namespace rg {
 namespace {
