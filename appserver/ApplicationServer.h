@@ -16,8 +16,8 @@
 #include "appserver/FaultLog.h"
 #include "appserver/auth/Sessions.h"
 #include "appserver/rpc/RpcRegistry.h"
-#include "host/Database.h"
 #include "host/RpcHandler.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

@@ -10,8 +10,8 @@
 
 #include "appserver/ApplicationServer.h"
 #include "appserver/storage/DemoData.h"
+#include "db/SqliteDatabase.h"
 #include "host/SessionProtocol.h"
-#include "host/SqliteDatabase.h"
 
 namespace rg {
 namespace {

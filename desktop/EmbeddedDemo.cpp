@@ -8,7 +8,7 @@
 
 #include "appserver/ApplicationServer.h"
 #include "appserver/storage/DemoData.h"
-#include "host/Database.h"
+#include "sql/Database.h"
 #endif
 
 namespace rg::desktop {

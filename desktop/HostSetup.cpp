@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "db/PostgresDatabase.h"
+#include "db/SqliteDatabase.h"
 #include "desktop/QtUi.h"
-#include "host/Database.h"
 #include "host/HttpTransport.h"
 #include "host/InProcessTransport.h"
-#include "host/PostgresDatabase.h"
+#include "host/Query.h"
 #include "host/Session.h"
-#include "host/SqliteDatabase.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 

@@ -16,10 +16,10 @@
 #include "desktop/HostSetup.h"
 #include "desktop/NumberBox.h"
 #include "desktop/Package.h"
-#include "host/Database.h"
 #include "host/Dispatcher.h"
 #include "host/Session.h"
 #include "platform/Errors.h"
+#include "sql/Database.h"
 
 namespace rg::desktop {
 namespace {

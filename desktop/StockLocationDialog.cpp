@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-#include "host/Database.h"
+#include "host/Query.h"
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Database.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

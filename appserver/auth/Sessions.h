@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "appserver/auth/CallSession.h"
-#include "host/Database.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "appserver/modules/Args.h"
-#include "host/Database.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Database.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "appserver/auth/CallSession.h"
-#include "host/Database.h"
 #include "platform/DataPacket.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

@@ -3,8 +3,8 @@
 // kitchen, with the products, dishes, services, parameters and stock that day needs.
 #include <string_view>
 
-#include "host/Database.h"
 #include "platform/DateTime.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

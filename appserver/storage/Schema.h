@@ -1,6 +1,6 @@
 #pragma once
 // The server's tables, one script for SQLite and PostgreSQL alike.
-#include "host/Database.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

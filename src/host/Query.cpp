@@ -7,6 +7,8 @@
 namespace rg {
 namespace {
 
+Database* defaultDatabase = nullptr;
+
 QueryTrace& Trace() {
   static QueryTrace trace;
   return trace;
@@ -28,6 +30,13 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+void SetDefaultDatabase(Database* database) {
+  defaultDatabase = database;
+}
+Database* DefaultDatabase() {
+  return defaultDatabase;
+}
 
 void SetQueryTrace(QueryTrace trace) {
   Trace() = std::move(trace);

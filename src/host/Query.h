@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Database.h"
-#include "host/SqlParams.h"
 #include "platform/DataSet.h"
+#include "sql/Database.h"
+#include "sql/SqlParams.h"
 
 namespace rg {
 
@@ -49,6 +49,11 @@ class TADOIBQuery : public TDataSet {
 
   SqlParams params_;
 };
+
+// The connection the host's queries use when they name none, set by whoever opened it
+// (the desktop, the scenario runner). Not owned.
+void SetDefaultDatabase(Database* database);
+Database* DefaultDatabase();
 
 // Told of every Open with the query as it runs; the scenario runner prints these.
 using QueryTrace = std::function<void(const TADOIBQuery&)>;

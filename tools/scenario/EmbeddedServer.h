@@ -9,8 +9,8 @@
 
 #include "appserver/ApplicationServer.h"
 #include "appserver/storage/DemoData.h"
-#include "host/Database.h"
 #include "host/RpcHandler.h"
+#include "sql/Database.h"
 
 namespace rg::scenario {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The tables the host's lookups read, created in a database and filled from a scenario.
-#include "host/Database.h"
+#include "sql/Database.h"
 #include "tools/scenario/Scenario.h"
 
 namespace rg::scenario {

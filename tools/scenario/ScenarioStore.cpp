@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/PostgresDatabase.h"
-#include "host/SqliteDatabase.h"
+#include "db/PostgresDatabase.h"
+#include "db/SqliteDatabase.h"
 
 namespace rg::scenario {
 namespace {

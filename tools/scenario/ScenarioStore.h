@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/Database.h"
+#include "sql/Database.h"
 
 namespace rg::scenario {
 

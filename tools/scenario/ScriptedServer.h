@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/NetConnection.h"
-#include "host/SqlParams.h"
 #include "platform/Variant.h"
+#include "sql/SqlParams.h"
 
 namespace rg::scenario {
 

@@ -16,9 +16,9 @@
 
 #include "appserver/ApplicationServer.h"
 #include "appserver/storage/DemoData.h"
-#include "host/PostgresDatabase.h"
+#include "db/PostgresDatabase.h"
+#include "db/SqliteDatabase.h"
 #include "host/SessionProtocol.h"
-#include "host/SqliteDatabase.h"
 #include "layouts/Layout.h"
 #include "platform/DataPacket.h"
 #include "server/RemoteMethods.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "host/Database.h"
-#include "host/SqliteDatabase.h"
+#include "db/SqliteDatabase.h"
+#include "host/Query.h"
 #include "platform/DataSet.h"
 
 namespace rg::desktop {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/SqliteDatabase.h"
+#include "db/SqliteDatabase.h"
 #include "platform/Errors.h"
 
 namespace rg {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/PostgresDatabase.h"
+#include "db/PostgresDatabase.h"
 
 namespace rg::scenario {
 namespace {

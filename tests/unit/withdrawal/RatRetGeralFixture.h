@@ -13,8 +13,8 @@
 
 #include "apportionment/Cli_pla08002.h"
 #include "apportionment/RatRetGeral.h"
+#include "db/SqliteDatabase.h"
 #include "host/ScriptedTransport.h"
-#include "host/SqliteDatabase.h"
 #include "host/Transcript.h"
 #include "layouts/Layout.h"
 #include "platform/DataPacket.h"

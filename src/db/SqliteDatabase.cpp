@@ -1,11 +1,11 @@
-#include "host/SqliteDatabase.h"
+#include "db/SqliteDatabase.h"
 
 #include <sqlite3.h>
 
 #include <charconv>
 #include <cmath>
 
-#include "host/SqlDateTime.h"
+#include "db/SqlDateTime.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 

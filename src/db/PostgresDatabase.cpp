@@ -1,4 +1,4 @@
-#include "host/PostgresDatabase.h"
+#include "db/PostgresDatabase.h"
 
 #include <libpq-fe.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/SqlDateTime.h"
+#include "db/SqlDateTime.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 

@@ -3,7 +3,7 @@
 // "$n", one number per distinct name), so no value is ever spliced into SQL.
 #include <string>
 
-#include "host/Database.h"
+#include "sql/Database.h"
 
 struct pg_conn;
 

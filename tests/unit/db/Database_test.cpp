@@ -1,4 +1,4 @@
-#include "host/Database.h"
+#include "sql/Database.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/PostgresDatabase.h"
-#include "host/SqliteDatabase.h"
+#include "db/PostgresDatabase.h"
+#include "db/SqliteDatabase.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 

@@ -2,7 +2,7 @@
 // SQLite through its C library: a file, or ":memory:" for a private database.
 #include <string>
 
-#include "host/Database.h"
+#include "sql/Database.h"
 
 struct sqlite3;
 

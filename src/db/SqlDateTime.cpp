@@ -1,4 +1,4 @@
-#include "host/SqlDateTime.h"
+#include "db/SqlDateTime.h"
 
 #include <cstdio>
 

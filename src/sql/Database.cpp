@@ -1,11 +1,8 @@
-#include "host/Database.h"
+#include "sql/Database.h"
 
 #include "platform/Text.h"
 
 namespace rg {
-namespace {
-Database* defaultDatabase = nullptr;
-}  // namespace
 
 // One statement per row: correct on any back end, fast on none.
 void Database::InsertRows(const std::string& table, const std::vector<std::string>& columns,
@@ -45,13 +42,6 @@ std::string DatabaseErrorText(const std::string& message, const std::string& sql
   std::string text = Trim(message);
   std::string line = SqlFirstLine(sql);
   return line.empty() ? text : text + "; statement: " + line;
-}
-
-void SetDefaultDatabase(Database* database) {
-  defaultDatabase = database;
-}
-Database* DefaultDatabase() {
-  return defaultDatabase;
 }
 
 }  // namespace rg

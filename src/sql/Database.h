@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/SqlParams.h"
 #include "platform/DataPacket.h"
+#include "sql/SqlParams.h"
 
 namespace rg {
 
@@ -62,9 +62,5 @@ class Transaction {
 
 // "no such table: X; statement: SELECT ...": the message every back end raises.
 std::string DatabaseErrorText(const std::string& message, const std::string& sql);
-
-// The connection the host's queries use when they name none. Not owned.
-void SetDefaultDatabase(Database* database);
-Database* DefaultDatabase();
 
 }  // namespace rg

@@ -1,4 +1,4 @@
-#include "host/SqlParams.h"
+#include "sql/SqlParams.h"
 
 #include <algorithm>
 
