@@ -16,7 +16,7 @@
 #include "appserver/FaultLog.h"
 #include "appserver/auth/Sessions.h"
 #include "appserver/rpc/RpcRegistry.h"
-#include "host/RpcHandler.h"
+#include "rpc/RpcHandler.h"
 #include "sql/Database.h"
 
 namespace rg::app {

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <string>
 
-#include "host/RpcEnvelope.h"
 #include "layouts/Layout.h"
 #include "platform/DataSet.h"
 #include "platform/TypedJsonValue.h"
+#include "rpc/RpcEnvelope.h"
 
 namespace rg {
 namespace {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -21,10 +22,10 @@
 #include <vector>
 
 #include "appserver/storage/DemoData.h"
-#include "host/HttpTransport.h"
-#include "host/SessionProtocol.h"
+#include "http/HttpTransport.h"
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
+#include "rpc/SessionProtocol.h"
 
 namespace rg {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "appserver/rpc/HttpRpcServer.h"
 #include "appserver/rpc/RpcRegistry.h"
-#include "host/HttpTransport.h"
-#include "host/InProcessTransport.h"
-#include "host/RpcEnvelope.h"
+#include "http/HttpTransport.h"
+#include "rpc/InProcessTransport.h"
+#include "rpc/RpcEnvelope.h"
 #include "tests/unit/support/TestCertificate.h"
 
 namespace rg {

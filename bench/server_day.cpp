@@ -29,12 +29,12 @@
 #include "db/PostgresDatabase.h"
 #include "db/SqliteDatabase.h"
 #include "host/HostLibrary.h"
-#include "host/HttpTransport.h"
-#include "host/RpcEnvelope.h"
-#include "host/SessionProtocol.h"
+#include "http/HttpTransport.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/TypedJson.h"
+#include "rpc/RpcEnvelope.h"
+#include "rpc/SessionProtocol.h"
 
 namespace rg {
 namespace {

@@ -11,7 +11,7 @@
 #include "appserver/ApplicationServer.h"
 #include "appserver/storage/DemoData.h"
 #include "db/SqliteDatabase.h"
-#include "host/SessionProtocol.h"
+#include "rpc/SessionProtocol.h"
 
 namespace rg {
 namespace {

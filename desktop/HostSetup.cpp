@@ -7,12 +7,12 @@
 #include "db/PostgresDatabase.h"
 #include "db/SqliteDatabase.h"
 #include "desktop/QtUi.h"
-#include "host/HttpTransport.h"
-#include "host/InProcessTransport.h"
 #include "host/Query.h"
 #include "host/Session.h"
+#include "http/HttpTransport.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "rpc/InProcessTransport.h"
 
 namespace rg::desktop {
 namespace {

@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "appserver/rpc/HttpServerLoop.h"
-#include "host/RpcEnvelope.h"
-#include "host/SessionProtocol.h"
 #include "platform/Errors.h"
+#include "rpc/RpcEnvelope.h"
+#include "rpc/SessionProtocol.h"
 
 namespace rg {
 namespace {

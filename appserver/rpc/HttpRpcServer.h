@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host/NetStream.h"
-#include "host/RpcHandler.h"
+#include "http/NetStream.h"
+#include "rpc/RpcHandler.h"
 
 namespace rg {
 

@@ -18,7 +18,7 @@
 
 #include "appserver/rpc/HttpMessage.h"
 #include "appserver/rpc/HttpSession.h"
-#include "host/NetStream.h"
+#include "http/NetStream.h"
 
 namespace rg {
 

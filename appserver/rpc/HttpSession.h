@@ -12,7 +12,7 @@
 #include <string>
 
 #include "appserver/rpc/HttpMessage.h"
-#include "host/NetStream.h"
+#include "http/NetStream.h"
 
 namespace rg {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/RpcHandler.h"
+#include "rpc/RpcHandler.h"
 
 namespace rg {
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "host/Session.h"
-#include "host/SessionProtocol.h"
-#include "host/TransportTexts.h"
 #include "platform/Errors.h"
+#include "rpc/SessionProtocol.h"
+#include "rpc/TransportTexts.h"
 
 namespace rg {
 namespace {

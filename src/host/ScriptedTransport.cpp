@@ -1,7 +1,7 @@
 #include "host/ScriptedTransport.h"
 
-#include "host/TransportTexts.h"
 #include "platform/Errors.h"
+#include "rpc/TransportTexts.h"
 
 namespace rg {
 

@@ -9,7 +9,7 @@
 
 #include "appserver/ApplicationServer.h"
 #include "appserver/storage/DemoData.h"
-#include "host/RpcHandler.h"
+#include "rpc/RpcHandler.h"
 #include "sql/Database.h"
 
 namespace rg::scenario {

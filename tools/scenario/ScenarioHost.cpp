@@ -1,12 +1,12 @@
 #include "tools/scenario/ScenarioHost.h"
 
-#include "host/InProcessTransport.h"
 #include "host/NetConnection.h"
 #include "host/Query.h"
 #include "host/ScriptedTransport.h"
 #include "host/Session.h"
 #include "host/Transcript.h"
 #include "platform/Format.h"
+#include "rpc/InProcessTransport.h"
 #include "tools/scenario/EmbeddedServer.h"
 #include "tools/scenario/ScenarioDatabase.h"
 #include "tools/scenario/ScenarioStore.h"

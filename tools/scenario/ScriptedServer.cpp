@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "host/Transcript.h"
-#include "host/TransportTexts.h"
 #include "platform/Errors.h"
+#include "rpc/TransportTexts.h"
 #include "tools/scenario/JsonCheck.h"
 #include "tools/scenario/ScenarioErrors.h"
 #include "tools/scenario/ScenarioValue.h"

@@ -5,10 +5,11 @@
 #include "appserver/auth/Operators.h"
 #include "appserver/auth/Sessions.h"
 #include "appserver/rpc/HttpRpcServer.h"
-#include "host/HttpConnection.h"
-#include "host/HttpTransport.h"
-#include "host/RpcEnvelope.h"
+#include "host/NetConnection.h"
 #include "host/Session.h"
+#include "http/HttpConnection.h"
+#include "http/HttpTransport.h"
+#include "rpc/RpcEnvelope.h"
 #include "tests/unit/appserver/ServerFixture.h"
 
 namespace rg::app {

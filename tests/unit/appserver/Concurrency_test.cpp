@@ -14,7 +14,7 @@
 
 #include "appserver/rpc/HttpRpcServer.h"
 #include "appserver/storage/Rows.h"
-#include "host/HttpTransport.h"
+#include "http/HttpTransport.h"
 #include "tests/unit/appserver/ServerFixture.h"
 
 extern char** environ;

@@ -10,9 +10,9 @@
 
 #include "appserver/rpc/HttpRpcServer.h"
 #include "appserver/rpc/RpcRegistry.h"
-#include "host/HttpTransport.h"
-#include "host/RpcEnvelope.h"
+#include "http/HttpTransport.h"
 #include "platform/Errors.h"
+#include "rpc/RpcEnvelope.h"
 #include "tests/unit/support/RawHttp.h"
 #include "tests/unit/support/TestCertificate.h"
 

@@ -12,11 +12,12 @@
 #include <thread>
 
 #include "appserver/rpc/RpcRegistry.h"
-#include "host/HttpTransport.h"
-#include "host/RpcEnvelope.h"
+#include "host/NetConnection.h"
+#include "http/HttpTransport.h"
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
 #include "platform/TypedJson.h"
+#include "rpc/RpcEnvelope.h"
 #include "tests/unit/support/OpenSessions.h"
 #include "tests/unit/support/RawHttp.h"
 

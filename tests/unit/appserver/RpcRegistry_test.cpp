@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/InProcessTransport.h"
+#include "host/NetConnection.h"
 #include "platform/Errors.h"
+#include "rpc/InProcessTransport.h"
 #include "tests/unit/support/OpenSessions.h"
 
 namespace rg {

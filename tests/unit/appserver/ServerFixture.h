@@ -18,9 +18,9 @@
 #include "appserver/storage/DemoData.h"
 #include "db/PostgresDatabase.h"
 #include "db/SqliteDatabase.h"
-#include "host/SessionProtocol.h"
 #include "layouts/Layout.h"
 #include "platform/DataPacket.h"
+#include "rpc/SessionProtocol.h"
 #include "server/RemoteMethods.h"
 
 namespace rg::app {
@@ -112,7 +112,7 @@ class ServerTest : public testing::TestWithParam<std::string> {
   }
 
   std::string list, consumption;
-  std::string token;  // the demo operator's session at branch 0001
+  std::string token;       // the demo operator's session at branch 0001
   std::ostringstream log;  // the server's log of failures
 
  private:

@@ -19,9 +19,9 @@
 #include "desktop/HostSetup.h"
 #include "desktop/QtUi.h"
 #include "host/HostLibrary.h"
-#include "host/RpcHandler.h"
-#include "host/SessionProtocol.h"
 #include "platform/Errors.h"
+#include "rpc/RpcHandler.h"
+#include "rpc/SessionProtocol.h"
 #include "tests/unit/desktop/DayGrid.h"
 #include "tests/unit/support/RawHttp.h"
 

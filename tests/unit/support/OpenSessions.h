@@ -2,7 +2,7 @@
 // A session module that lets anyone in, for tests of the transports over a bare method
 // table: connections sign in when they open, and the table checks no sessions.
 #include "appserver/rpc/RpcRegistry.h"
-#include "host/SessionProtocol.h"
+#include "rpc/SessionProtocol.h"
 
 namespace rg {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/NetConnection.h"
-#include "host/NetStream.h"
+#include "http/NetStream.h"
+#include "rpc/RemoteCall.h"
 
 namespace rg {
 

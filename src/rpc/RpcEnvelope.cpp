@@ -1,4 +1,4 @@
-#include "host/RpcEnvelope.h"
+#include "rpc/RpcEnvelope.h"
 
 #include "platform/TypedJson.h"
 #include "platform/TypedJsonValue.h"

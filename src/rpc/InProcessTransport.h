@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/NetConnection.h"
-#include "host/RpcHandler.h"
+#include "rpc/RemoteCall.h"
+#include "rpc/RpcHandler.h"
 
 namespace rg {
 

@@ -1,4 +1,4 @@
-#include "host/HttpTransport.h"
+#include "http/HttpTransport.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -7,8 +7,8 @@
 #include <atomic>
 #include <thread>
 
-#include "host/RpcEnvelope.h"
 #include "platform/Errors.h"
+#include "rpc/RpcEnvelope.h"
 #include "tests/unit/support/RawHttp.h"
 
 namespace rg {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/NetConnection.h"
 #include "platform/Errors.h"
+#include "rpc/RemoteCall.h"
 
 namespace rg {
 

@@ -1,4 +1,4 @@
-#include "host/HttpConnection.h"
+#include "http/HttpConnection.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "host/NetStream.h"
+#include "http/NetStream.h"
 
 #include <poll.h>
 #include <sys/socket.h>

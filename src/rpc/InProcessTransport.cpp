@@ -1,8 +1,8 @@
-#include "host/InProcessTransport.h"
+#include "rpc/InProcessTransport.h"
 
-#include "host/SessionProtocol.h"
-#include "host/TransportTexts.h"
 #include "platform/Errors.h"
+#include "rpc/SessionProtocol.h"
+#include "rpc/TransportTexts.h"
 
 namespace rg {
 

@@ -1,4 +1,4 @@
-#include "host/SessionProtocol.h"
+#include "rpc/SessionProtocol.h"
 
 namespace rg {
 

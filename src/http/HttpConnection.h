@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/NetStream.h"
+#include "http/NetStream.h"
 
 namespace rg {
 

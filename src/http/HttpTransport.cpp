@@ -1,13 +1,13 @@
-#include "host/HttpTransport.h"
+#include "http/HttpTransport.h"
 
 #include <random>
 #include <thread>
 
-#include "host/HttpConnection.h"
-#include "host/RpcEnvelope.h"
-#include "host/SessionProtocol.h"
-#include "host/TransportTexts.h"
+#include "http/HttpConnection.h"
 #include "platform/Errors.h"
+#include "rpc/RpcEnvelope.h"
+#include "rpc/SessionProtocol.h"
+#include "rpc/TransportTexts.h"
 
 namespace rg {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/NetConnection.h"
-#include "host/SessionProtocol.h"
+#include "rpc/RemoteCall.h"
+#include "rpc/SessionProtocol.h"
 
 namespace rg {
 

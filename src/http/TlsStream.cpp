@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/NetStream.h"
+#include "http/NetStream.h"
 #include "platform/Errors.h"
 
 namespace rg {

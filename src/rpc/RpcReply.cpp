@@ -5,10 +5,10 @@
 #include <deque>
 #include <optional>
 
-#include "host/RpcEnvelope.h"
-#include "host/TransportTexts.h"
 #include "platform/JsonTree.h"
 #include "platform/TypedJsonReader.h"
+#include "rpc/RpcEnvelope.h"
+#include "rpc/TransportTexts.h"
 
 namespace rg {
 namespace {

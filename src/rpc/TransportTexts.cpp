@@ -1,4 +1,4 @@
-#include "host/TransportTexts.h"
+#include "rpc/TransportTexts.h"
 
 namespace rg::transport_text {
 namespace {
