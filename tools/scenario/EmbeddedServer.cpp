@@ -1,8 +1,8 @@
 #include "tools/scenario/EmbeddedServer.h"
 
-#include "host/Transcript.h"
 #include "platform/Text.h"
 #include "rpc/SessionProtocol.h"
+#include "testsupport/Transcript.h"
 
 namespace rg::scenario {
 

@@ -3,8 +3,8 @@
 #include "host/DBSortGrid.h"
 #include "host/Forms.h"
 #include "host/ScreenContents.h"
-#include "host/Transcript.h"
 #include "platform/DataSet.h"
+#include "testsupport/Transcript.h"
 #include "tools/scenario/ScenarioErrors.h"
 
 namespace rg::scenario {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/ScriptedUi.h"
 #include "platform/DateTime.h"
 #include "platform/Variant.h"
+#include "testsupport/ScriptedUi.h"
 #include "tools/scenario/Expectations.h"
 #include "tools/scenario/ScriptedServer.h"
 

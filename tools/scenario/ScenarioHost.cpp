@@ -2,11 +2,11 @@
 
 #include "host/NetConnection.h"
 #include "host/Query.h"
-#include "host/ScriptedTransport.h"
 #include "host/Session.h"
-#include "host/Transcript.h"
 #include "platform/Format.h"
 #include "rpc/InProcessTransport.h"
+#include "testsupport/ScriptedTransport.h"
+#include "testsupport/Transcript.h"
 #include "tools/scenario/EmbeddedServer.h"
 #include "tools/scenario/ScenarioDatabase.h"
 #include "tools/scenario/ScenarioStore.h"

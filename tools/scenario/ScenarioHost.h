@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/ScriptedUi.h"
+#include "testsupport/ScriptedUi.h"
 #include "tools/scenario/Scenario.h"
 #include "tools/scenario/TranscriptOutput.h"
 

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "host/Transcript.h"
 #include "platform/Errors.h"
 #include "rpc/TransportTexts.h"
+#include "testsupport/Transcript.h"
 #include "tools/scenario/JsonCheck.h"
 #include "tools/scenario/ScenarioErrors.h"
 #include "tools/scenario/ScenarioValue.h"

@@ -5,7 +5,7 @@
 #include "host/Forms.h"
 #include "host/Keys.h"
 #include "host/ScreenContents.h"
-#include "host/ScriptedUi.h"
+#include "testsupport/ScriptedUi.h"
 #include "tools/scenario/Printers.h"
 #include "tools/scenario/ScenarioErrors.h"
 #include "tools/scenario/StepParse.h"

@@ -9,10 +9,10 @@
 
 #include "apportionment/Cli_pla08002.h"
 #include "apportionment/RatRetGeral.h"
-#include "host/ScriptedTransport.h"
 #include "platform/DataPacket.h"
 #include "tests/unit/apportionment/FakeWithdrawalLine.h"
 #include "tests/unit/host/ScriptedHost.h"
+#include "testsupport/ScriptedTransport.h"
 
 namespace rg::testing {
 namespace {

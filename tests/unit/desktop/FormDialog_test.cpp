@@ -11,8 +11,8 @@
 #include "desktop/GridView.h"
 #include "desktop/KeyMap.h"
 #include "host/PadraoSortGrid.h"
-#include "host/ScriptedUi.h"
 #include "host/Session.h"
+#include "testsupport/ScriptedUi.h"
 
 namespace rg::desktop {
 namespace {

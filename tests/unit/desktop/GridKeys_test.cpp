@@ -12,10 +12,10 @@
 
 #include "desktop/FormDialog.h"
 #include "desktop/GridView.h"
-#include "host/ScriptedUi.h"
 #include "host/Session.h"
 #include "platform/Format.h"
 #include "tests/unit/desktop/DayGrid.h"
+#include "testsupport/ScriptedUi.h"
 
 namespace rg::desktop {
 namespace {

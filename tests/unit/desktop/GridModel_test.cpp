@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QStringList>
 
-#include "host/ScriptedUi.h"
 #include "host/Session.h"
+#include "testsupport/ScriptedUi.h"
 
 namespace rg::desktop {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "desktop/FormDialog.h"
 #include "host/PadraoSortGrid.h"
-#include "host/ScriptedUi.h"
 #include "host/Session.h"
+#include "testsupport/ScriptedUi.h"
 
 namespace rg::desktop {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ScriptedTransport.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
+#include "testsupport/ScriptedTransport.h"
 
 namespace rg {
 namespace {

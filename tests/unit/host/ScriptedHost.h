@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ScriptedUi.h"
 #include "host/Session.h"
+#include "testsupport/ScriptedUi.h"
 
 namespace rg::testing {
 

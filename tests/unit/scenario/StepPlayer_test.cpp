@@ -6,9 +6,9 @@
 #include <memory>
 #include <sstream>
 
-#include "host/ScriptedUi.h"
 #include "host/Session.h"
 #include "tests/unit/scenario/TinyScreen.h"
+#include "testsupport/ScriptedUi.h"
 #include "tools/scenario/ScenarioErrors.h"
 #include "tools/scenario/StepParse.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "host/ScriptedTransport.h"
-#include "host/Transcript.h"
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
 #include "server/Answers.h"
 #include "server/RemoteMethods.h"
+#include "testsupport/ScriptedTransport.h"
+#include "testsupport/Transcript.h"
 
 namespace rg::srv {
 namespace {

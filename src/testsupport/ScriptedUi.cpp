@@ -1,10 +1,10 @@
-#include "host/ScriptedUi.h"
+#include "testsupport/ScriptedUi.h"
 
-#include "host/Transcript.h"
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "testsupport/Transcript.h"
 
 namespace rg {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/Transcript.h"
+#include "testsupport/Transcript.h"
 
 #include <gtest/gtest.h>
 

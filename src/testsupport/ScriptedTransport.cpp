@@ -1,4 +1,4 @@
-#include "host/ScriptedTransport.h"
+#include "testsupport/ScriptedTransport.h"
 
 #include "platform/Errors.h"
 #include "rpc/TransportTexts.h"

@@ -1,4 +1,4 @@
-#include "host/ScriptedUi.h"
+#include "testsupport/ScriptedUi.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
