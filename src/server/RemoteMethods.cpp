@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/HostTexts.h"
 #include "platform/Errors.h"
+#include "platform/PlatformTexts.h"
 
 namespace rg::srv {
 
@@ -11,7 +11,7 @@ const RemoteMethod& FindRemoteMethod(std::string_view module, std::string_view n
   for (const RemoteMethod& m : kRemoteMethods)
     if (m.module == module && m.name == name) return m;
   // Only a slip of this program asks for a method outside the list.
-  throw EServerError(host_text::kInternalError,
+  throw EServerError(platform_text::kInternalError,
                      "Unknown method " + std::string(name) + " of " + std::string(module));
 }
 
