@@ -6,9 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "appserver/ApplicationServer.h"
-#include "appserver/storage/DemoData.h"
-#include "sql/Database.h"
+#include "appserver/DemoSeed.h"
+#include "db/SqliteDatabase.h"
 #endif
 
 namespace rg::desktop {
@@ -28,9 +27,8 @@ class LinkedDemo : public EmbeddedDemo {
           "Cannot create a folder for the demo database: " + folder_.errorString().toStdString());
     }
     path_ = QDir(folder_.path()).filePath("demo.sqlite").toStdString();
-    database_ = app::OpenDatabase("sqlite:" + path_);
-    server_ = std::make_unique<app::ApplicationServer>(*database_);
-    app::SeedDemo(*database_, demoSecret);
+    database_ = std::make_unique<SqliteDatabase>(path_);
+    server_ = app::StartDemoServer(*database_, demoSecret);
   }
   ~LinkedDemo() override {
     server_.reset();
@@ -45,7 +43,7 @@ class LinkedDemo : public EmbeddedDemo {
   QTemporaryDir folder_;
   std::string path_;
   std::unique_ptr<Database> database_;
-  std::unique_ptr<app::ApplicationServer> server_;
+  std::unique_ptr<RpcHandler> server_;
 };
 
 }  // namespace

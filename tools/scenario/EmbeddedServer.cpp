@@ -7,14 +7,15 @@
 namespace rg::scenario {
 
 EmbeddedServer::EmbeddedServer(Database& database, LineSink sink, std::string_view demoSecret)
-    : database_(database), server_(database), sink_(std::move(sink)), demoSecret_(demoSecret) {
-  app::SeedDemo(database_, demoSecret_);
-}
+    : database_(database),
+      server_(app::StartDemoServer(database, demoSecret)),
+      sink_(std::move(sink)),
+      demoSecret_(demoSecret) {}
 
 RemoteReply EmbeddedServer::Handle(const std::string& token, const std::string& serverName,
                                    const std::string& method, const std::vector<RemoteArg>& args) {
   if (sink_ && !SameText(serverName, kSessionModule)) sink_(CallLine(serverName, method, args));
-  return server_.Handle(token, serverName, method, args);
+  return server_->Handle(token, serverName, method, args);
 }
 
 std::map<std::string, std::string> EmbeddedServer::Branches() {

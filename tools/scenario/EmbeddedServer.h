@@ -4,11 +4,11 @@
 // The screens' connections sign in to it as the demo operator, as they would over HTTP.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "appserver/ApplicationServer.h"
-#include "appserver/storage/DemoData.h"
+#include "appserver/DemoSeed.h"
 #include "rpc/RpcHandler.h"
 #include "sql/Database.h"
 
@@ -35,7 +35,7 @@ class EmbeddedServer : public RpcHandler {
 
  private:
   Database& database_;
-  app::ApplicationServer server_;
+  std::unique_ptr<RpcHandler> server_;
   LineSink sink_;
   std::string demoSecret_;
 };
