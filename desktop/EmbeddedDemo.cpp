@@ -1,18 +1,14 @@
 #include "desktop/EmbeddedDemo.h"
 
-#include "platform/Errors.h"
-
-#ifdef RETGERAL_HAVE_EMBEDDED_DEMO
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "appserver/DemoSeed.h"
 #include "db/SqliteDatabase.h"
-#endif
+#include "platform/Errors.h"
 
 namespace rg::desktop {
 
-#ifdef RETGERAL_HAVE_EMBEDDED_DEMO
 namespace {
 
 // Each run starts from the demo day as seeded, so what one run withdrew is not missing
@@ -48,10 +44,6 @@ class LinkedDemo : public EmbeddedDemo {
 
 }  // namespace
 
-bool EmbeddedDemoAvailable() {
-  return true;
-}
-
 std::string DefaultDemoSecret() {
   return std::string(app::kDefaultDemoSecret);
 }
@@ -59,24 +51,5 @@ std::string DefaultDemoSecret() {
 std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo(const std::string& demoSecret) {
   return std::make_unique<LinkedDemo>(demoSecret);
 }
-
-#else
-
-bool EmbeddedDemoAvailable() {
-  return false;
-}
-
-std::string DefaultDemoSecret() {
-  return {};
-}
-
-std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo(const std::string&) {
-  throw Exception(
-      "Esta instalação não traz o servidor de aplicação embutido. Inicie o retgeral-server e "
-      "informe o endereço dele (--server ENDEREÇO:PORTA).",
-      "This build has no embedded application server");
-}
-
-#endif
 
 }  // namespace rg::desktop

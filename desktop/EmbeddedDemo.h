@@ -20,12 +20,10 @@ class EmbeddedDemo {
   virtual std::string Description() const = 0;
 };
 
-// Whether this build carries the application server.
-bool EmbeddedDemoAvailable();
-// The demo operator's secret when none is given; empty without the application server.
+// The demo operator's secret when none is given.
 std::string DefaultDemoSecret();
 // The demo operator gets `demoSecret`, and the desktop signs in with it by itself.
-// Raises Exception when the build has no application server or the copy cannot be made.
+// Raises Exception when the copy cannot be made.
 std::unique_ptr<EmbeddedDemo> StartEmbeddedDemo(const std::string& demoSecret);
 
 }  // namespace rg::desktop

@@ -16,15 +16,9 @@
 namespace {
 
 std::string DefaultPackage() {
-#ifdef RETGERAL_PACKAGE_RELPATH
   return QDir(QCoreApplication::applicationDirPath())
       .absoluteFilePath(RETGERAL_PACKAGE_RELPATH)
       .toStdString();
-#else
-  return QDir(QCoreApplication::applicationDirPath())
-      .absoluteFilePath("libPkg_pla08000.so")
-      .toStdString();
-#endif
 }
 
 struct CommandLine {
@@ -105,13 +99,10 @@ rg::desktop::LauncherOptions LauncherOptionsOf(const CommandLine& options) {
     if (options.embeddedDemo) throw rg::Exception("--server e --embedded-demo não vão juntos");
     launcherOptions.server = rg::desktop::ParseServerAddress(options.server);
   } else {
-    launcherOptions.embeddedDemo = options.embeddedDemo || rg::desktop::EmbeddedDemoAvailable();
+    launcherOptions.embeddedDemo = true;
   }
   if (launcherOptions.embeddedDemo && !options.database.empty())
     throw rg::Exception("--database acompanha --server: a demonstração embutida tem o seu banco");
-  if (launcherOptions.embeddedDemo && !rg::desktop::EmbeddedDemoAvailable()) {
-    rg::desktop::StartEmbeddedDemo({});  // raises with what to do instead
-  }
   return launcherOptions;
 }
 
