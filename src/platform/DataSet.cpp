@@ -36,6 +36,24 @@ void TDataSet::Impl::NotifyChanged() {
 void TDataSet::Impl::NotifyScrolled() {
   Notify([this](DataSetObserver& o) { o.Scrolled(self); });
 }
+void TDataSet::Impl::NotifyRowInserting(int position) {
+  Notify([this, position](DataSetObserver& o) { o.RowInserting(self, position + 1); });
+}
+void TDataSet::Impl::NotifyRowInserted(int position) {
+  Notify([this, position](DataSetObserver& o) { o.RowInserted(self, position + 1); });
+}
+void TDataSet::Impl::NotifyRowDeleting(int position) {
+  Notify([this, position](DataSetObserver& o) { o.RowDeleting(self, position + 1); });
+}
+void TDataSet::Impl::NotifyRowDeleted(int position) {
+  Notify([this, position](DataSetObserver& o) { o.RowDeleted(self, position + 1); });
+}
+void TDataSet::Impl::NotifyRowValuesChanged(int position) {
+  Notify([this, position](DataSetObserver& o) { o.RowValuesChanged(self, position + 1); });
+}
+void TDataSet::Impl::NotifyRowsChanged() {
+  Notify([this](DataSetObserver& o) { o.RowsChanged(self); });
+}
 
 void TDataSet::Impl::CheckActive() const {
   if (state == TDataSetState::Inactive)

@@ -95,12 +95,31 @@ class TField {
 };
 
 // Told of changes by the set; the data source and the grid's adapters listen.
+// Rows are told by their position in the view (1-based, as RecNo), with the filter and
+// the order applied. A row entering or leaving the view is told twice, just before and
+// just after, with no event of the set's in between; the view is the old one during
+// the first call and the new one, cursor included, during the second.
 class DataSetObserver {
  public:
   virtual ~DataSetObserver() = default;
   virtual void StateChanged(TDataSet&) {}
-  // The view changed as a whole: open, close, load, filter, order, insert, delete.
+  // The view changed as a whole: open, close, load, empty, filter, order, refresh, and
+  // the end of suspended display updates.
   virtual void DataSetChanged(TDataSet&) {}
+  // A record being inserted enters the view at `recNo`, a posted record moves there in
+  // the order.
+  virtual void RowInserting(TDataSet&, int /*recNo*/) {}
+  virtual void RowInserted(TDataSet&, int /*recNo*/) {}
+  // A record leaves the view: deleted, cancelled while being inserted, posted with
+  // values the filter refuses, or on its way to another place in the order.
+  virtual void RowDeleting(TDataSet&, int /*recNo*/) {}
+  virtual void RowDeleted(TDataSet&, int /*recNo*/) {}
+  // A post changed the stored values of the record at `recNo` and left it there.
+  virtual void RowValuesChanged(TDataSet&, int /*recNo*/) {}
+  // An insert, post, cancel or delete has ended, after its rows were told one by one.
+  // The current row redraws here (a cancelled edit shows its stored values again); an
+  // observer that does not follow rows redraws the whole view.
+  virtual void RowsChanged(TDataSet& set) { DataSetChanged(set); }
   // The cursor moved to another record.
   virtual void Scrolled(TDataSet&) {}
   // A value of the current record changed; `field` is null for the whole record.
@@ -311,6 +330,12 @@ class TDataSource : public DataSetObserver {
 
   void StateChanged(TDataSet& set) override;
   void DataSetChanged(TDataSet& set) override;
+  void RowInserting(TDataSet& set, int recNo) override;
+  void RowInserted(TDataSet& set, int recNo) override;
+  void RowDeleting(TDataSet& set, int recNo) override;
+  void RowDeleted(TDataSet& set, int recNo) override;
+  void RowValuesChanged(TDataSet& set, int recNo) override;
+  void RowsChanged(TDataSet& set) override;
   void Scrolled(TDataSet& set) override;
   void RecordChanged(TDataSet& set, TField* field) override;
   void DataSetDestroying(TDataSet& set) override;

@@ -75,12 +75,13 @@ void TDataSet::Impl::ClearEdit() {
 }
 
 void TDataSet::Impl::DiscardPendingInsert() {
-  slots[editSlot].status = Status::Dead;
-  std::fill_n(Row(editSlot), width, Variant());
   const int position = cur;
   if (position >= 0 && position < static_cast<int>(view.size()) && view[position] == editSlot)
-    view.Erase(static_cast<size_t>(position));
-  SetCursor(position);
+    LeaveView(position);
+  else
+    SetCursor(position);
+  slots[editSlot].status = Status::Dead;
+  std::fill_n(Row(editSlot), width, Variant());
 }
 
 void TDataSet::Impl::CheckRequired() const {
@@ -105,11 +106,11 @@ void TDataSet::Impl::LogChange(uint32_t slot, Change change) {
   s.change = change;
 }
 
-void TDataSet::Impl::CommitEdit() {
+bool TDataSet::Impl::CommitEdit() {
   Variant* row = Row(editSlot);
   bool changed = false;
   for (int i : touchedList) changed = changed || !(overlay[i] == row[i]);
-  if (!changed) return;  // snapshot and compare: writing the same values changes nothing
+  if (!changed) return false;  // snapshot and compare: writing the same values changes nothing
   bool reindex = false;
   for (const auto& index : indexes)
     for (int i : touchedList) reindex = reindex || index->UsesField(i);
@@ -118,6 +119,7 @@ void TDataSet::Impl::CommitEdit() {
   if (reindex) IndexAdd(editSlot);
   LogChange(editSlot, Change::Modified);
   ValuesChanged(editSlot);
+  return true;
 }
 
 void TDataSet::Impl::CommitInsert() {
@@ -156,11 +158,13 @@ void BeginInsert(TDataSet& set, TDataSet::Impl& d, bool append) {
   const int position = append || d.cur < 0 ? static_cast<int>(d.view.size()) : d.cur;
   d.insertBefore = append || d.cur < 0 ? int64_t{-1} : int64_t{d.view[d.cur]};
   d.editSlot = d.NewPendingSlot();
+  d.NotifyRowInserting(position);
   d.view.Insert(static_cast<size_t>(position), d.editSlot);
   d.cur = position;
   d.bof = d.eof = false;
   d.state = TDataSetState::Insert;
   d.modified = false;
+  d.NotifyRowInserted(position);
   d.NotifyState();
   try {
     d.Fire(set.OnNewRecord);
@@ -173,7 +177,7 @@ void BeginInsert(TDataSet& set, TDataSet::Impl& d, bool append) {
   // Defaults set by OnNewRecord are not the user's changes: an insert nobody touched
   // afterwards still vanishes when the cursor moves on.
   d.modified = false;
-  d.NotifyChanged();
+  d.NotifyRowsChanged();
   d.Fire(set.AfterInsert);
   d.Fire(set.AfterScroll);
 }
@@ -196,15 +200,16 @@ void TDataSet::Post() {
   d.CheckRequired();
   d.Fire(BeforePost);
   const uint32_t slot = d.editSlot;
+  bool changed = true;
   if (d.state == TDataSetState::Insert)
     d.CommitInsert();
   else
-    d.CommitEdit();
+    changed = d.CommitEdit();
   d.state = TDataSetState::Browse;  // before ClearEdit, so the posted insert is kept
   d.ClearEdit();
-  d.PlaceAfterPost(slot);
+  d.PlaceAfterPost(slot, changed);
   d.NotifyState();
-  d.NotifyChanged();
+  d.NotifyRowsChanged();
   d.Fire(AfterPost);
 }
 
@@ -214,7 +219,7 @@ void TDataSet::Cancel() {
   d.Fire(BeforeCancel);
   d.ClearEdit();
   d.NotifyState();
-  d.NotifyChanged();
+  d.NotifyRowsChanged();
   d.Fire(AfterCancel);
 }
 
@@ -228,9 +233,9 @@ void TDataSet::Delete() {
   d.Fire(BeforeDelete);
   d.Fire(BeforeScroll);
   const bool wasEditing = d.Editing();
-  d.ClearEdit();
   const int position = d.cur;
   const uint32_t slot = d.view[position];
+  d.NotifyRowDeleting(position);
   d.IndexRemove(slot);
   d.NaturalErase(slot);
   d.LogChange(slot, Change::Deleted);
@@ -238,8 +243,10 @@ void TDataSet::Delete() {
   d.RecordsMoved();
   d.view.Erase(static_cast<size_t>(position));
   d.SetCursor(position);
+  d.ClearEdit();  // an edit's unposted values go with the row
+  d.NotifyRowDeleted(position);
   if (wasEditing) d.NotifyState();
-  d.NotifyChanged();
+  d.NotifyRowsChanged();
   d.Fire(AfterDelete);
   d.Fire(AfterScroll);
 }

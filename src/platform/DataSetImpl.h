@@ -100,6 +100,13 @@ struct TDataSet::Impl {
   void NotifyState();
   void NotifyChanged();
   void NotifyScrolled();
+  // Rows by their 0-based position in the view; see DataSetObserver for when.
+  void NotifyRowInserting(int position);
+  void NotifyRowInserted(int position);
+  void NotifyRowDeleting(int position);
+  void NotifyRowDeleted(int position);
+  void NotifyRowValuesChanged(int position);
+  void NotifyRowsChanged();
 
   void CheckActive() const;  // also brings a stale view up to date
   void Sync() const {
@@ -128,7 +135,9 @@ struct TDataSet::Impl {
   // once searches have been frequent enough to pay for it.
   mutable std::vector<uint32_t> positionOf;
   mutable size_t positionMisses = 0;
-  void PlaceAfterPost(uint32_t slot);
+  // `changed`: the post changed the stored values (an edit) or made the record (an insert).
+  void PlaceAfterPost(uint32_t slot, bool changed);
+  void LeaveView(int position);
   std::vector<uint32_t> FilterCandidates() const;
   RecordIndex& IndexFor(const std::vector<int>& fields, bool caseInsensitive);
   void IndexAdd(uint32_t slot);
@@ -142,7 +151,7 @@ struct TDataSet::Impl {
   void ClearRecords();
   void ClearEdit();
   void DiscardPendingInsert();
-  void CommitEdit();
+  bool CommitEdit();  // whether a stored value changed
   void CommitInsert();
   void CheckRequired() const;
   void LogChange(uint32_t slot, Change change);

@@ -110,9 +110,19 @@ int TDataSet::Impl::ViewPosition(uint32_t slot) const {
   return position;
 }
 
+// Takes the row at `position` out of the view, telling observers around it; the cursor
+// stays at the same position, which is now the next row (or the last).
+void TDataSet::Impl::LeaveView(int position) {
+  NotifyRowDeleting(position);
+  view.Erase(static_cast<size_t>(position));
+  SetCursor(position);
+  NotifyRowDeleted(position);
+}
+
 // The posted record leaves a filtered view it no longer matches and otherwise moves to
-// its place in the order by one binary search; the cursor follows it.
-void TDataSet::Impl::PlaceAfterPost(uint32_t slot) {
+// its place in the order by one binary search; the cursor follows it. A move is told
+// as the row leaving its old place and entering the new one.
+void TDataSet::Impl::PlaceAfterPost(uint32_t slot, bool changed) {
   int position = cur;
   if (position < 0 || position >= static_cast<int>(view.size()) || view[position] != slot) {
     const size_t found = view.Find(slot);
@@ -120,21 +130,26 @@ void TDataSet::Impl::PlaceAfterPost(uint32_t slot) {
     position = static_cast<int>(found);
   }
   if (!Matches(slot)) {
-    view.Erase(static_cast<size_t>(position));
-    SetCursor(position);
+    LeaveView(position);
     return;
   }
   const bool afterPrev = position == 0 || Less(view[position - 1], slot);
   const bool beforeNext =
       position + 1 == static_cast<int>(view.size()) || Less(slot, view[position + 1]);
-  if (!(afterPrev && beforeNext)) {
-    view.Erase(static_cast<size_t>(position));
-    const size_t at = view.LowerBound([this, slot](uint32_t a) { return Less(a, slot); });
-    position = static_cast<int>(at);
-    view.Insert(at, slot);
+  if (afterPrev && beforeNext) {
+    cur = position;
+    bof = eof = false;
+    if (changed) NotifyRowValuesChanged(position);
+    return;
   }
+  LeaveView(position);
+  const size_t at = view.LowerBound([this, slot](uint32_t a) { return Less(a, slot); });
+  position = static_cast<int>(at);
+  NotifyRowInserting(position);
+  view.Insert(at, slot);
   cur = position;
   bof = eof = false;
+  NotifyRowInserted(position);
 }
 
 const std::string& TDataSet::Filter() const {

@@ -53,6 +53,33 @@ void TDataSource::DataSetChanged(TDataSet& set) {
   Relay(listeners_, [&](DataSetObserver& l) { l.DataSetChanged(set); });
 }
 
+void TDataSource::RowInserting(TDataSet& set, int recNo) {
+  Relay(listeners_, [&](DataSetObserver& l) { l.RowInserting(set, recNo); });
+}
+
+void TDataSource::RowInserted(TDataSet& set, int recNo) {
+  Relay(listeners_, [&](DataSetObserver& l) { l.RowInserted(set, recNo); });
+}
+
+void TDataSource::RowDeleting(TDataSet& set, int recNo) {
+  Relay(listeners_, [&](DataSetObserver& l) { l.RowDeleting(set, recNo); });
+}
+
+void TDataSource::RowDeleted(TDataSet& set, int recNo) {
+  Relay(listeners_, [&](DataSetObserver& l) { l.RowDeleted(set, recNo); });
+}
+
+void TDataSource::RowValuesChanged(TDataSet& set, int recNo) {
+  Relay(listeners_, [&](DataSetObserver& l) { l.RowValuesChanged(set, recNo); });
+}
+
+// The screen's handler hears of the operation once, when it has ended, as it hears of a
+// change of the whole view.
+void TDataSource::RowsChanged(TDataSet& set) {
+  if (OnDataChange) OnDataChange(*this, nullptr);
+  Relay(listeners_, [&](DataSetObserver& l) { l.RowsChanged(set); });
+}
+
 void TDataSource::Scrolled(TDataSet& set) {
   if (OnDataChange) OnDataChange(*this, nullptr);
   Relay(listeners_, [&](DataSetObserver& l) { l.Scrolled(set); });
