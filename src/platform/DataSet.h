@@ -316,6 +316,7 @@ class TDataSource : public DataSetObserver {
 
   const std::string& Name() const { return name_; }
   TDataSet* DataSet() const { return dataSet_; }
+  // Listeners hear a whole change: of the new set, or of the old one when unbound.
   void SetDataSet(TDataSet* dataSet);
   TDataSetState State() const;
 

@@ -12,12 +12,13 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet == dataSet_) return;
-  if (dataSet_) dataSet_->RemoveObserver(this);
+  TDataSet* previous = dataSet_;
+  if (previous) previous->RemoveObserver(this);
   dataSet_ = dataSet;
-  if (!dataSet_) return;
-  dataSet_->AddObserver(this);
-  // Controls bound here show the new set from now on.
-  DataSetChanged(*dataSet_);
+  if (dataSet_) dataSet_->AddObserver(this);
+  // Controls bound here show the new set from now on, or none: they are told with the
+  // set they showed until now.
+  if (TDataSet* told = dataSet_ ? dataSet_ : previous) DataSetChanged(*told);
 }
 
 TDataSetState TDataSource::State() const {

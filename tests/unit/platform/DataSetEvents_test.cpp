@@ -324,6 +324,12 @@ TEST_F(EditingFixture, DataSourceRelaysAndMovesWithItsSet) {
   EXPECT_TRUE(seen.empty());
   other.Insert();
   EXPECT_EQ(seen.front(), "insert");
+
+  const int changes = grid.changes;
+  source.SetDataSet(nullptr);
+  EXPECT_EQ(grid.changes, changes + 1) << "controls hear that they show no set";
+  other.Cancel();
+  EXPECT_EQ(grid.changes, changes + 1);
 }
 
 TEST(DataSource, ForgetsASetThatIsDestroyed) {
