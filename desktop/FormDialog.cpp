@@ -270,7 +270,7 @@ void FormDialog::Activate() {
 void FormDialog::AfterUserAction() {
   RunUserAction([this] {
     for (GridView* view : grids_) {
-      view->Model().Resync();
+      view->Model().FollowCursor();
       view->FollowCurrentCell();
     }
     RefreshControls();

@@ -58,10 +58,10 @@ CellContent GridModel::Draw(const QModelIndex& index) const {
 }
 
 GridModel::GridModel(TDBSortGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid), source_(grid.DataSource()) {
+    : QAbstractTableModel(parent), grid_(grid) {
   grid_.AddObserver(this);
-  if (source_ != nullptr) source_->AddListener(this);
-  rows_ = LiveRowCount();
+  FollowDataSource();
+  rows_ = grid_.RowCount();
   columns_ = grid_.Columns().Count();
   currentRow_ = grid_.Row() - 1;
 }
@@ -69,6 +69,14 @@ GridModel::GridModel(TDBSortGrid& grid, QObject* parent)
 GridModel::~GridModel() {
   grid_.RemoveObserver(this);
   if (source_ != nullptr) source_->RemoveListener(this);
+}
+
+// A grid bound to another source rebuilds its columns, so the model moves along there.
+void GridModel::FollowDataSource() {
+  if (grid_.DataSource() == source_) return;
+  if (source_ != nullptr) source_->RemoveListener(this);
+  source_ = grid_.DataSource();
+  if (source_ != nullptr) source_->AddListener(this);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
@@ -79,15 +87,9 @@ int GridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : columns_;
 }
 
-int GridModel::LiveRowCount() const {
-  if (setGone_) return 0;
-  const TDataSet* set = grid_.DataSet();
-  return set != nullptr && set->Active() ? grid_.RowCount() : 0;
-}
-
 QVariant GridModel::data(const QModelIndex& index, int role) const {
   // A view may ask for a cell the set dropped a moment before the model was told.
-  if (!index.isValid() || index.row() >= LiveRowCount() ||
+  if (!index.isValid() || index.row() >= grid_.RowCount() ||
       index.column() >= grid_.Columns().Count()) {
     return {};
   }
@@ -120,7 +122,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < rows_) {
-    return RowMark(setGone_ ? nullptr : grid_.DataSet(), section == currentRow_, section);
+    return RowMark(grid_.DataSet(), section == currentRow_, section);
   }
   if (orientation != Qt::Horizontal || section < 0 || section >= grid_.Columns().Count()) {
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -144,60 +146,54 @@ QModelIndex GridModel::CurrentIndex() const {
   return index(currentRow_, column);
 }
 
-void GridModel::Resync() {
-  if (resetting_) return;
-  if (LiveRowCount() != rows_ || grid_.Columns().Count() != columns_) {
-    Reset();
-    return;
-  }
-  CurrentMoved();
-}
-
-void GridModel::Reset() {
-  if (resetting_) return;
+void GridModel::Reset(int rows) {
   beginResetModel();
-  rows_ = LiveRowCount();
+  rows_ = rows;
   columns_ = grid_.Columns().Count();
   currentRow_ = rows_ > 0 ? grid_.Row() - 1 : -1;
   endResetModel();
   emit currentCellChanged(CurrentIndex());
 }
 
+void GridModel::RowInserting(TDataSet&, int recNo) {
+  beginInsertRows({}, recNo - 1, recNo - 1);
+}
+
+void GridModel::RowInserted(TDataSet&, int recNo) {
+  ++rows_;
+  if (currentRow_ >= recNo - 1) ++currentRow_;
+  endInsertRows();
+}
+
+void GridModel::RowDeleting(TDataSet&, int recNo) {
+  beginRemoveRows({}, recNo - 1, recNo - 1);
+}
+
+// The current row is told again when the set's operation has ended; until then a
+// removed current row is no row at all.
+void GridModel::RowDeleted(TDataSet&, int recNo) {
+  --rows_;
+  if (currentRow_ == recNo - 1)
+    currentRow_ = -1;
+  else if (currentRow_ > recNo - 1)
+    --currentRow_;
+  endRemoveRows();
+}
+
 void GridModel::RowChanged(int row) {
-  if (resetting_ || row < 0 || row >= rows_ || columns_ == 0) return;
+  if (row < 0 || row >= rows_ || columns_ == 0) return;
   emit dataChanged(index(row, 0), index(row, columns_ - 1));
   emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 // The old and the new current row both redraw: the drawing handler sees whether a row
 // is current, and screens paint the current line differently.
-void GridModel::CurrentMoved() {
-  if (resetting_) return;
-  if (LiveRowCount() != rows_) {
-    Reset();
-    return;
-  }
+void GridModel::FollowCursor() {
   const int previous = currentRow_;
   currentRow_ = rows_ > 0 ? grid_.Row() - 1 : -1;
   RowChanged(previous);
   if (currentRow_ != previous) RowChanged(currentRow_);
   emit currentCellChanged(CurrentIndex());
-}
-
-void GridModel::RecordChanged(TDataSet&, TField*) {
-  if (LiveRowCount() != rows_) {
-    Reset();
-    return;
-  }
-  RowChanged(currentRow_);
-}
-
-void GridModel::DataSetDestroying(TDataSet&) {
-  setGone_ = true;
-  Reset();
-  setGone_ = false;
-  // The source forgets the set right after this; until a new one is bound, the model
-  // reads the grid, which then has no set and answers no rows.
 }
 
 void GridModel::CurrentColumnChanged(TDBSortGrid&) {
@@ -206,15 +202,12 @@ void GridModel::CurrentColumnChanged(TDBSortGrid&) {
 }
 
 void GridModel::ColumnsAboutToChange(TDBSortGrid&) {
-  if (resetting_) return;
   beginResetModel();
-  resetting_ = true;
 }
 
 void GridModel::ColumnsChanged(TDBSortGrid&) {
-  if (!resetting_) return;
-  resetting_ = false;
-  rows_ = LiveRowCount();
+  FollowDataSource();
+  rows_ = grid_.RowCount();
   columns_ = grid_.Columns().Count();
   currentRow_ = rows_ > 0 ? grid_.Row() - 1 : -1;
   endResetModel();
@@ -223,7 +216,7 @@ void GridModel::ColumnsChanged(TDBSortGrid&) {
 }
 
 void GridModel::ColumnAttributesChanged(TDBSortGrid&, int column) {
-  if (resetting_ || column < 0 || column >= columns_) return;
+  if (column < 0 || column >= columns_) return;
   emit headerDataChanged(Qt::Horizontal, column, column);
   if (rows_ > 0) emit dataChanged(index(0, column), index(rows_ - 1, column));
   emit columnAttributesChanged(column);

@@ -2,8 +2,11 @@
 // The grid model as Qt sees it: one row per record of the view, one column per grid
 // column (hidden ones included, the view hides them). Cell text and pictures come from
 // the grid's own drawing, so whatever the screen's drawing handler decides is what Qt
-// paints. The record set tells changes after they happened, so the model keeps the
-// counts it last reported and moves them only between Qt's begin and end calls.
+// paints. Rows entering and leaving the view arrive from the set before and after the
+// change, as Qt's inserts and removals; only a change of the whole view resets the model.
+// The set changes without a word while its display is suspended and tells a whole
+// change after it happened, so the model answers the counts it last reported and moves
+// them only between Qt's begin and end calls.
 #include <QAbstractTableModel>
 
 #include "host/DBSortGrid.h"
@@ -39,9 +42,10 @@ class GridModel : public QAbstractTableModel, private GridObserver, private Data
   // The grid's current cell (the set's record and the selected column); invalid while
   // the set is empty or no column is selected.
   QModelIndex CurrentIndex() const;
-  // Catches up with changes nobody announced (a data source bound to another set, or
-  // none); cheap when nothing changed.
-  void Resync();
+  // Redraws the current row and the one current before, and tells the current cell.
+  // Runs after each of the person's actions too: the screen's drawing handler may read
+  // more than the set.
+  void FollowCursor();
 
  signals:
   void currentCellChanged(const QModelIndex& current);
@@ -49,11 +53,10 @@ class GridModel : public QAbstractTableModel, private GridObserver, private Data
   void columnAttributesChanged(int column);
 
  private:
-  int LiveRowCount() const;
   CellContent Draw(const QModelIndex& index) const;
-  void Reset();
+  void Reset(int rows);
   void RowChanged(int row);
-  void CurrentMoved();
+  void FollowDataSource();
 
   void CurrentColumnChanged(TDBSortGrid&) override;
   void EditorOpened(TDBSortGrid&) override { RowChanged(currentRow_); }
@@ -63,19 +66,23 @@ class GridModel : public QAbstractTableModel, private GridObserver, private Data
   void ColumnsChanged(TDBSortGrid&) override;
   void ColumnAttributesChanged(TDBSortGrid&, int column) override;
 
-  void StateChanged(TDataSet&) override { Resync(); }
-  void DataSetChanged(TDataSet&) override { Reset(); }
-  void Scrolled(TDataSet&) override { CurrentMoved(); }
-  void RecordChanged(TDataSet&, TField*) override;
-  void DataSetDestroying(TDataSet&) override;
+  void StateChanged(TDataSet&) override { FollowCursor(); }
+  void DataSetChanged(TDataSet&) override { Reset(grid_.RowCount()); }
+  void RowInserting(TDataSet&, int recNo) override;
+  void RowInserted(TDataSet&, int recNo) override;
+  void RowDeleting(TDataSet&, int recNo) override;
+  void RowDeleted(TDataSet&, int recNo) override;
+  void RowValuesChanged(TDataSet&, int recNo) override { RowChanged(recNo - 1); }
+  void RowsChanged(TDataSet&) override { FollowCursor(); }
+  void Scrolled(TDataSet&) override { FollowCursor(); }
+  void RecordChanged(TDataSet&, TField*) override { RowChanged(currentRow_); }
+  void DataSetDestroying(TDataSet&) override { Reset(0); }
 
   TDBSortGrid& grid_;
-  TDataSource* source_;
+  TDataSource* source_ = nullptr;  // the grid's, followed when the grid is rebound
   int rows_ = 0;
   int columns_ = 0;
   int currentRow_ = -1;  // 0-based, as last reported
-  bool resetting_ = false;
-  bool setGone_ = false;
 };
 
 }  // namespace rg::desktop

@@ -45,6 +45,7 @@ GridView::GridView(TDBSortGrid& grid, QWidget* parent) : QTableView(parent), mod
   if (const TForm* form = grid.Owner()) screen_ = QString::fromStdString(form->ScreenCode());
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, &GridView::ColumnResized);
   connect(&model_, &GridModel::dataChanged, this, &GridView::FitNumbersLater);
+  connect(&model_, &GridModel::rowsInserted, this, &GridView::FitNumbersLater);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::TitleClicked);
   connect(&model_, &GridModel::currentCellChanged, this, &GridView::FollowCurrentCell);
   connect(&model_, &GridModel::columnsReset, this, &GridView::ApplyColumns);
@@ -163,7 +164,7 @@ void GridView::Act(const std::function<void()>& input) {
   const UserActionScope acting;
   RunUserAction(input);
   RunUserAction([this] {
-    model_.Resync();
+    model_.FollowCursor();
     FollowCurrentCell();
   });
   emit userActed();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QStringList>
@@ -134,9 +137,169 @@ TEST_F(GridModelTest, FollowsTheRecordSetThroughInsertEditDeleteAndReload) {
   EXPECT_EQ(shown().size(), 3);
 
   source.SetDataSet(nullptr);
-  model.Resync();
   EXPECT_EQ(shown(), QStringList()) << "a source bound to no set shows no rows";
 
+  EXPECT_EQ(warnings.Take(), QStringList());
+}
+
+// The structural signals a view hears, in order: "inserted 3", "removed 0", "reset".
+class StructureLog {
+ public:
+  explicit StructureLog(const QAbstractItemModel& model) {
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context_,
+                     [this](const QModelIndex&, int first, int last) {
+                       heard_ << QStringLiteral("inserted %1").arg(first);
+                       EXPECT_EQ(first, last);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context_,
+                     [this](const QModelIndex&, int first, int last) {
+                       heard_ << QStringLiteral("removed %1").arg(first);
+                       EXPECT_EQ(first, last);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &context_,
+                     [this] { heard_ << "reset"; });
+  }
+  const QStringList& Heard() const { return heard_; }
+
+ private:
+  QObject context_;  // the connections end with the log
+  QStringList heard_;
+};
+
+using SetSteps = std::function<void(TClientDataSet&)>;
+
+struct ModelCase {
+  const char* name;
+  SetSteps before;  // not recorded
+  SetSteps action;
+  QStringList heard;
+  QStringList shown;
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void Unchanged(TClientDataSet&) {}
+
+// Rows A|1,50 B|2,00 C|3,25, the cursor on A.
+const ModelCase kModelCases[] = {
+    {"Append",
+     Unchanged,
+     [](TClientDataSet& s) { s.Append(); },
+     {"inserted 3"},
+     {"A|1,50", "B|2,00", "C|3,25", "|"}},
+    {"InsertInTheMiddle",
+     [](TClientDataSet& s) { s.SetRecNo(2); },
+     [](TClientDataSet& s) { s.Insert(); },
+     {"inserted 1"},
+     {"A|1,50", "|", "B|2,00", "C|3,25"}},
+    {"Delete",
+     [](TClientDataSet& s) { s.SetRecNo(2); },
+     [](TClientDataSet& s) { s.Delete(); },
+     {"removed 1"},
+     {"A|1,50", "C|3,25"}},
+    {"CancelOfAnInsert",
+     [](TClientDataSet& s) { s.Append(); },
+     [](TClientDataSet& s) { s.Cancel(); },
+     {"removed 3"},
+     {"A|1,50", "B|2,00", "C|3,25"}},
+    {"PostOfAnEdit",
+     [](TClientDataSet& s) {
+       s.SetRecNo(2);
+       s.Edit();
+       s.FieldByName("QTY").SetAsFloat(9);
+     },
+     [](TClientDataSet& s) { s.Post(); },
+     {},
+     {"A|1,50", "B|9,00", "C|3,25"}},
+    {"PostedRowLeavesTheFilter",
+     [](TClientDataSet& s) {
+       s.SetFilter("QTY > 1.6");
+       s.SetFiltered(true);
+       s.Edit();
+       s.FieldByName("QTY").SetAsFloat(0);
+     },
+     [](TClientDataSet& s) { s.Post(); },
+     {"removed 0"},
+     {"C|3,25"}},
+    {"PostedRowMovesInTheOrder",
+     [](TClientDataSet& s) {
+       s.SetIndexFieldNames("CODE");
+       s.Edit();
+       s.FieldByName("CODE").SetAsString("Z");
+     },
+     [](TClientDataSet& s) { s.Post(); },
+     {"removed 0", "inserted 2"},
+     {"B|2,00", "C|3,25", "Z|1,50"}},
+    {"FilterResets",
+     Unchanged,
+     [](TClientDataSet& s) {
+       s.SetFilter("QTY > 1.6");
+       s.SetFiltered(true);
+     },
+     {"reset"},
+     {"B|2,00", "C|3,25"}},
+    {"LoadResets",
+     Unchanged,
+     [](TClientDataSet& s) { s.SetData(s.Data()); },
+     {"reset"},
+     {"A|1,50", "B|2,00", "C|3,25"}},
+};
+
+class GridModelRows : public GridModelTest, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(GridModelRows, ReportRowsInsertedAndRemovedAndResetOnlyForTheWholeView) {
+  TesterWarnings warnings;
+  GridModel model(grid);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+  const SignalledRowCount view(model);
+  GetParam().before(cds);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  const StructureLog log(model);
+  GetParam().action(cds);
+  EXPECT_EQ(log.Heard(), GetParam().heard);
+  EXPECT_EQ(view.Rows(), model.rowCount()) << "rows changed without a signal";
+  EXPECT_EQ(Shown(model), GetParam().shown);
+  EXPECT_EQ(model.CurrentIndex(), model.index(cds.RecNo() - 1, 0));
+  const int current = cds.RecNo() - 1;
+  const bool reset = log.Heard().contains("reset");  // every row redraws
+  EXPECT_TRUE(reset || std::any_of(changed.begin(), changed.end(),
+                                   [&](const QList<QVariant>& signal) {
+                                     return signal[0].toModelIndex().row() <= current &&
+                                            current <= signal[1].toModelIndex().row();
+                                   }))
+      << "the current row redraws";
+  EXPECT_EQ(warnings.Take(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, GridModelRows, ::testing::ValuesIn(kModelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The model listens wherever the grid's rows come from: a source the grid is bound to
+// later, and no set once the one shown is destroyed.
+TEST_F(GridModelTest, FollowsTheGridToAnotherSourceAndOutlivesItsSet) {
+  TesterWarnings warnings;
+  GridModel model(grid);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+  TDataSource other{"dtsOutro"};
+  {
+    TClientDataSet brief{"cdsBreve"};
+    brief.AddStringField("CODE", 5);
+    brief.AddFloatField("QTY");
+    brief.CreateDataSet();
+    other.SetDataSet(&brief);
+    grid.SetDataSource(&other);
+    EXPECT_EQ(model.rowCount(), 0);
+    const StructureLog log(model);
+    brief.Append();
+    EXPECT_EQ(log.Heard(), QStringList({"inserted 0"}));
+    EXPECT_EQ(model.rowCount(), 1);
+  }
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_FALSE(model.CurrentIndex().isValid());
+  grid.SetDataSource(&source);
+  EXPECT_EQ(Shown(model), QStringList({"A|1,50", "B|2,00", "C|3,25"}));
   EXPECT_EQ(warnings.Take(), QStringList());
 }
 
