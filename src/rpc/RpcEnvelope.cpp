@@ -1,16 +1,19 @@
 #include "rpc/RpcEnvelope.h"
 
+#include <deque>
+#include <optional>
+
+#include "platform/JsonTree.h"
 #include "platform/TypedJson.h"
-#include "platform/TypedJsonValue.h"
+#include "platform/TypedJsonReader.h"
 
 namespace rg {
 namespace {
 
 using nlohmann::json;
 
-std::string IdOf(const json& request) {
-  auto id = request.find("id");
-  if (id == request.end() || !(id->is_number_integer() || id->is_string())) return "null";
+std::string IdOf(const json* id) {
+  if (!id || !(id->is_number_integer() || id->is_string())) return "null";
   return id->dump();
 }
 
@@ -27,23 +30,107 @@ void SplitMethod(const std::string& wire, RpcRequest& request) {
   request.method = wire.substr(dot + 1);
 }
 
-void DecodeParams(const json& j, RpcRequest& request) {
-  auto params = j.find("params");
-  if (params == j.end()) return;
-  if (!params->is_array()) Invalid(request.idJson, "params must be an array");
-  request.args.reserve(params->size());
-  for (size_t i = 0; i < params->size(); ++i) {
+// Each element of the params array goes to a typed reader of its own as the text
+// streams by, so a generation's rows are decoded once, straight into their packet. A
+// value that is not an array is only followed to its end.
+class ParamsReader final : public JsonEvents {
+ public:
+  bool IsArray() const { return array_; }
+  std::deque<TypedJsonReader>& Values() { return values_; }
+
+  void Null() override {
+    On(Step::Scalar, [](JsonEvents& e) { e.Null(); });
+  }
+  void Boolean(bool value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.Boolean(value); });
+  }
+  void Integer(int64_t value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.Integer(value); });
+  }
+  void Unsigned(uint64_t value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.Unsigned(value); });
+  }
+  void Float(double value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.Float(value); });
+  }
+  void String(const std::string& value) override {
+    On(Step::Scalar, [&](JsonEvents& e) { e.String(value); });
+  }
+  void StartObject() override {
+    On(Step::Open, [](JsonEvents& e) { e.StartObject(); });
+  }
+  void Key(const std::string& key) override {
+    if (array_ && depth_ > 1) values_.back().Key(key);
+  }
+  void EndObject() override {
+    On(Step::Close, [](JsonEvents& e) { e.EndObject(); });
+  }
+  void StartArray() override {
+    On(
+        Step::Open, [](JsonEvents& e) { e.StartArray(); }, true);
+  }
+  void EndArray() override {
+    On(Step::Close, [](JsonEvents& e) { e.EndArray(); });
+  }
+
+ private:
+  using Step = JsonValueSpan::Step;
+  template <typename Forward>
+  void On(Step step, const Forward& forward, bool arrayStarts = false) {
+    const bool first = !started_;
+    started_ = true;
+    if (first) array_ = arrayStarts;
+    const int outer = depth_;
+    depth_ += step == Step::Open ? 1 : step == Step::Close ? -1 : 0;
+    // The array's own start and end belong to no element.
+    if (!array_ || first || depth_ == 0) return;
+    if (outer == 1) values_.emplace_back("$.params[" + std::to_string(values_.size()) + "]");
+    forward(values_.back());
+  }
+
+  std::deque<TypedJsonReader> values_;
+  int depth_ = 0;
+  bool started_ = false;
+  bool array_ = false;
+};
+
+// The members of a request as they were read; the small ones as trees. A member given
+// twice keeps its last value, as a JSON tree would.
+struct RequestParts {
+  std::optional<JsonTreeBuilder> id, version, method, byref;
+  std::optional<ParamsReader> params;
+
+  JsonObjectRouter Router() {
+    return JsonObjectRouter([this](const std::string& key) -> JsonEvents* {
+      if (key == "id") return &id.emplace();
+      if (key == "jsonrpc") return &version.emplace();
+      if (key == "method") return &method.emplace();
+      if (key == "byref") return &byref.emplace();
+      if (key == "params") return &params.emplace();
+      return nullptr;
+    });
+  }
+};
+
+const json* TreeOf(std::optional<JsonTreeBuilder>& member) {
+  return member ? &member->Tree() : nullptr;
+}
+
+void DecodeParams(ParamsReader* params, RpcRequest& request) {
+  if (!params) return;
+  if (!params->IsArray()) Invalid(request.idJson, "params must be an array");
+  request.args.reserve(params->Values().size());
+  for (TypedJsonReader& value : params->Values()) {
     try {
-      request.args.push_back({FromTypedJson((*params)[i], "$.params[" + std::to_string(i) + "]")});
+      request.args.push_back({value.Take()});
     } catch (const EJsonError& e) {
       throw RpcRequestError(rpc_code::kInvalidParams, request.idJson, e.what());
     }
   }
 }
 
-void DecodeByRef(const json& j, RpcRequest& request) {
-  auto byref = j.find("byref");
-  if (byref == j.end()) return;
+void DecodeByRef(const json* byref, RpcRequest& request) {
+  if (!byref) return;
   if (!byref->is_array()) Invalid(request.idJson, "byref must be an array");
   for (const json& position : *byref) {
     if (!position.is_number_integer() || position.get<int64_t>() < 1 ||
@@ -94,22 +181,24 @@ std::string EncodeRequest(int64_t id, const std::string& serverName, const std::
   return out;
 }
 
+// Read as the text streams through the parser: a day's generation is never held as a
+// JSON tree next to its values.
 RpcRequest DecodeRequest(std::string_view body) {
-  const json j = json::parse(body, nullptr, false);
-  if (j.is_discarded())
+  RequestParts parts;
+  JsonObjectRouter reader = parts.Router();
+  if (!ReadJsonEvents(body, reader))
     throw RpcRequestError(rpc_code::kParseError, "null", "Parse error: the body is not JSON");
-  if (!j.is_object()) Invalid("null", "the body must be one JSON object");
+  if (!reader.IsObject()) Invalid("null", "the body must be one JSON object");
   RpcRequest request;
-  request.idJson = IdOf(j);
+  request.idJson = IdOf(TreeOf(parts.id));
   if (request.idJson == "null") Invalid("null", "the id must be a number or a text");
-  auto version = j.find("jsonrpc");
-  if (version == j.end() || *version != "2.0") Invalid(request.idJson, "jsonrpc must be \"2.0\"");
-  auto method = j.find("method");
-  if (method == j.end() || !method->is_string())
-    Invalid(request.idJson, "the method must be a text");
+  const json* version = TreeOf(parts.version);
+  if (!version || *version != "2.0") Invalid(request.idJson, "jsonrpc must be \"2.0\"");
+  const json* method = TreeOf(parts.method);
+  if (!method || !method->is_string()) Invalid(request.idJson, "the method must be a text");
   SplitMethod(method->get<std::string>(), request);
-  DecodeParams(j, request);
-  DecodeByRef(j, request);
+  DecodeParams(parts.params ? &*parts.params : nullptr, request);
+  DecodeByRef(TreeOf(parts.byref), request);
   return request;
 }
 

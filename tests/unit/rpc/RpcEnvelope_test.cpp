@@ -72,6 +72,58 @@ TEST(RpcEnvelopeTest, AReplyReportsItsWorstFault) {
   }
 }
 
+// A request is read as it streams by too: members in any order, unknown ones passed
+// over, a member given twice keeping its last value, a packet's rows before its fields.
+TEST(RpcEnvelopeTest, RequestMembersReadInAnyOrder) {
+  DataPacket packet({{"CDPRODUTO", FieldType::String, 10}, {"QTRETIRADA", FieldType::Float, 0}});
+  packet.AddRow({Variant("10"), Variant(2.5)});
+  const char* bodies[] = {
+      R"({"params":[{"packet":{"fields":[{"name":"CDPRODUTO","size":10,"type":"string"},)"
+      R"({"name":"QTRETIRADA","type":"float"}],"rows":[["10",2.5]]}},"x"],"byref":[2],)"
+      R"("method":"S.C.M","id":7,"jsonrpc":"2.0"})",
+      R"({"id":1,"params":[0],"note":{"params":[]},"method":"S.C.N","jsonrpc":"2.0",)"
+      R"("byref":[1],"params":[{"packet":{"rows":[["10",2.5]],"fields":[{"name":"CDPRODUTO",)"
+      R"("size":10,"type":"string"},{"name":"QTRETIRADA","type":"float"}]}},"x"],"id":7,)"
+      R"("method":"S.C.M","byref":[2]})",
+  };
+  for (const char* body : bodies) {
+    const RpcRequest request = DecodeRequest(body);
+    EXPECT_EQ(request.idJson, "7") << body;
+    EXPECT_EQ(request.method, "M") << body;
+    ASSERT_EQ(request.args.size(), 2u) << body;
+    EXPECT_EQ(request.args[0].value, Variant(packet)) << body;
+    EXPECT_FALSE(request.args[0].byRef) << body;
+    EXPECT_EQ(request.args[1].value, Variant("x")) << body;
+    EXPECT_TRUE(request.args[1].byRef) << body;
+  }
+}
+
+// The fault names the parameter's position, and a body that is not JSON is a parse
+// error whatever its parameters hold.
+TEST(RpcEnvelopeTest, ARequestReportsItsWorstFault) {
+  const struct {
+    const char* body;
+    int code;
+    const char* fragment;
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":1,"method":"S.C.M","params":[1,{"date":"x"}]})",
+       rpc_code::kInvalidParams, "$.params[1].date"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"S.C.M","params":[{"date":"x"}]} [)",
+       rpc_code::kParseError, "not JSON"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"S.C.M","params":[[{"packet":5}],{"date":"x"}]})",
+       rpc_code::kInvalidParams, "$.params[0][0].packet"},
+  };
+  for (const auto& c : cases) {
+    try {
+      DecodeRequest(c.body);
+      ADD_FAILURE() << "accepted " << c.body;
+    } catch (const RpcRequestError& e) {
+      EXPECT_EQ(e.Code(), c.code) << c.body;
+      EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(RpcEnvelopeTest, StringIdsAreEchoedAsTheyCame) {
   const RpcRequest request =
       DecodeRequest(R"({"jsonrpc":"2.0","id":"a-1","method":"S.C.M","params":[]})");
