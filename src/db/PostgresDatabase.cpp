@@ -160,27 +160,35 @@ Variant ReadValue(std::string_view text, const FieldDef& field) {
   }
 }
 
-DataPacket ToPacket(const PGresult* result) {
-  int columns = PQnfields(result), rows = PQntuples(result);
+std::vector<FieldDef> FieldsOf(const PGresult* result) {
   std::vector<FieldDef> defs;
-  for (int c = 0; c < columns; ++c) {
+  for (int c = 0; c < PQnfields(result); ++c) {
     FieldType type = TypeOf(PQftype(result, c));
     defs.push_back({PQfname(result, c), type, type == FieldType::String ? SizeOf(result, c) : 0});
   }
-  DataPacket packet(defs);
+  return defs;
+}
+
+void ReadRow(const PGresult* result, int r, const std::vector<FieldDef>& defs, Row& row) {
+  row.clear();
+  row.reserve(defs.size());
+  for (int c = 0; c < static_cast<int>(defs.size()); ++c) {
+    if (PQgetisnull(result, r, c)) {
+      row.emplace_back();
+      continue;
+    }
+    std::string_view text(PQgetvalue(result, r, c), static_cast<size_t>(PQgetlength(result, r, c)));
+    row.push_back(ReadValue(text, defs[static_cast<size_t>(c)]));
+  }
+}
+
+DataPacket ToPacket(const PGresult* result) {
+  DataPacket packet(FieldsOf(result));
+  const int rows = PQntuples(result);
   packet.Reserve(static_cast<size_t>(rows));
   for (int r = 0; r < rows; ++r) {
     Row row;
-    row.reserve(defs.size());
-    for (int c = 0; c < columns; ++c) {
-      if (PQgetisnull(result, r, c)) {
-        row.emplace_back();
-        continue;
-      }
-      std::string_view text(PQgetvalue(result, r, c),
-                            static_cast<size_t>(PQgetlength(result, r, c)));
-      row.push_back(ReadValue(text, defs[c]));
-    }
+    ReadRow(result, r, packet.Fields(), row);
     packet.AddRow(std::move(row));
   }
   return packet;
@@ -295,6 +303,22 @@ pg_conn* PostgresDatabase::Handle() const {
 DataPacket PostgresDatabase::Query(const std::string& sql, const SqlParams& params) {
   Result result = Run(Handle(), sql, params);
   return ToPacket(result.get());
+}
+
+// The result stays in libpq's own compact text form; only one row at a time becomes
+// values.
+void PostgresDatabase::QueryEach(const std::string& sql, const SqlParams& params,
+                                 const ColumnsSink& columns, const RowSink& row) {
+  Result result = Run(Handle(), sql, params);
+  const std::vector<FieldDef> defs = FieldsOf(result.get());
+  std::vector<std::string> names;
+  for (const FieldDef& def : defs) names.push_back(def.name);
+  columns(names);
+  Row values;
+  for (int r = 0; r < PQntuples(result.get()); ++r) {
+    ReadRow(result.get(), r, defs, values);
+    row(values);
+  }
 }
 
 int64_t PostgresDatabase::ExecuteCount(const std::string& sql, const SqlParams& params) {

@@ -28,6 +28,8 @@ class PostgresDatabase : public Database {
   void Close() override;
 
   DataPacket Query(const std::string& sql, const SqlParams& params = {}) override;
+  void QueryEach(const std::string& sql, const SqlParams& params, const ColumnsSink& columns,
+                 const RowSink& row) override;
   int64_t ExecuteCount(const std::string& sql, const SqlParams& params = {}) override;
   // COPY in text form: one statement and one stream of rows.
   void InsertRows(const std::string& table, const std::vector<std::string>& columns,

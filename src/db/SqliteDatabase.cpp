@@ -138,9 +138,20 @@ class ResultReader {
 
   void ReadRow() {
     Row row;
+    ReadRowInto(row);
+    rows_.push_back(std::move(row));
+  }
+
+  void ReadRowInto(Row& row) {
+    row.clear();
     row.reserve(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i) row.push_back(ReadValue(static_cast<int>(i)));
-    rows_.push_back(std::move(row));
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const Column& c : columns_) names.push_back(c.def.name);
+    return names;
   }
 
   DataPacket Finish() {
@@ -269,6 +280,22 @@ DataPacket SqliteDatabase::Query(const std::string& sql, const SqlParams& params
   ResultReader reader(statement.Get());
   while (statement.Step()) reader.ReadRow();
   return reader.Finish();
+}
+
+// A column's type is decided by its first value, as Query decides it; a row is handed
+// over before the later ones are read, so the integers of a column that later meets a
+// fraction stay integers.
+void SqliteDatabase::QueryEach(const std::string& sql, const SqlParams& params,
+                               const ColumnsSink& columns, const RowSink& row) {
+  Statement statement(Handle(), sql);
+  statement.Bind(params);
+  ResultReader reader(statement.Get());
+  columns(reader.Names());
+  Row values;
+  while (statement.Step()) {
+    reader.ReadRowInto(values);
+    row(values);
+  }
 }
 
 int64_t SqliteDatabase::ExecuteCount(const std::string& sql, const SqlParams& params) {

@@ -25,6 +25,8 @@ class SqliteDatabase : public Database {
   void Close() override;
 
   DataPacket Query(const std::string& sql, const SqlParams& params = {}) override;
+  void QueryEach(const std::string& sql, const SqlParams& params, const ColumnsSink& columns,
+                 const RowSink& row) override;
   int64_t ExecuteCount(const std::string& sql, const SqlParams& params = {}) override;
   void InsertRows(const std::string& table, const std::vector<std::string>& columns,
                   const std::vector<Row>& rows) override;

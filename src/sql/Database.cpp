@@ -20,6 +20,16 @@ void Database::InsertRows(const std::string& table, const std::vector<std::strin
   }
 }
 
+// A back end without a cursor of its own still hands the rows over one by one.
+void Database::QueryEach(const std::string& sql, const SqlParams& params,
+                         const ColumnsSink& columns, const RowSink& row) {
+  DataPacket result = Query(sql, params);
+  std::vector<std::string> names;
+  for (const FieldDef& field : result.Fields()) names.push_back(field.name);
+  columns(names);
+  for (Row& each : result.MutableRows()) row(each);
+}
+
 Transaction::Transaction(Database& database) : database_(database) {
   database_.Begin();
 }

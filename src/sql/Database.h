@@ -6,6 +6,7 @@
 //
 // One connection serves one thread at a time; share it between threads behind a lock.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ class Database {
   // One statement. A parameter named in the text but absent from `params` raises
   // EDatabaseError naming it; values given but not named are ignored.
   virtual DataPacket Query(const std::string& sql, const SqlParams& params = {}) = 0;
+  // The same statement for an answer of many rows: `columns` receives the result's
+  // column names, then `row` each row as the database yields it, so the rows are never
+  // held together. The row's values may be moved out; it is reused for the next one.
+  using ColumnsSink = std::function<void(const std::vector<std::string>& names)>;
+  using RowSink = std::function<void(Row& row)>;
+  virtual void QueryEach(const std::string& sql, const SqlParams& params,
+                         const ColumnsSink& columns, const RowSink& row);
   // One statement; answers the rows it inserted, changed or deleted.
   virtual int64_t ExecuteCount(const std::string& sql, const SqlParams& params = {}) = 0;
   void Execute(const std::string& sql, const SqlParams& params = {}) { ExecuteCount(sql, params); }

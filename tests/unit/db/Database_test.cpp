@@ -11,6 +11,7 @@
 #include "db/SqliteDatabase.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
+#include "platform/Text.h"
 
 namespace rg {
 namespace {
@@ -111,6 +112,29 @@ TEST_P(DatabaseTest, ValuesKeepTheirTypesBothWays) {
 
   // A date parameter finds the stored day.
   EXPECT_EQ(db_->Query("SELECT I FROM T WHERE D = :D", {{"D", day}}).RowCount(), 1u);
+}
+
+// Rows handed over one by one from the cursor read as Query reads them.
+TEST_P(DatabaseTest, QueryEachYieldsTheRowsQueryReads) {
+  db_->ExecuteScript("CREATE TABLE T (I BIGINT, F DOUBLE PRECISION, S VARCHAR(12), D DATE)");
+  const std::vector<Row> rows = {{int64_t{1}, 2.5, "Feijão", EncodeDate(2026, 12, 18)},
+                                 {int64_t{2}, Variant(), "", Variant()},
+                                 {int64_t{3}, -1e-5, Variant(), EncodeDate(2027, 1, 2)}};
+  db_->InsertRows("T", {"I", "F", "S", "D"}, rows);
+  const std::string sql = "SELECT I, F AS REAL, S, D FROM T WHERE I > :FROM ORDER BY I";
+  const DataPacket packet = db_->Query(sql, {{"FROM", 1}});
+  std::vector<std::string> names;
+  std::vector<Row> yielded;
+  db_->QueryEach(
+      sql, {{"FROM", 1}},
+      [&](const std::vector<std::string>& columns) {
+        for (const std::string& name : columns) names.push_back(UpperCase(name));
+      },
+      [&](Row& row) { yielded.push_back(std::move(row)); });
+  EXPECT_EQ(names, (std::vector<std::string>{"I", "REAL", "S", "D"}));
+  ASSERT_EQ(yielded.size(), packet.RowCount());
+  for (size_t r = 0; r < yielded.size(); ++r) EXPECT_EQ(yielded[r], packet.RowAt(r)) << r;
+  EXPECT_EQ(yielded.back(), rows.back());
 }
 
 // Rows loaded in bulk read back as one statement per row would have stored them, texts
