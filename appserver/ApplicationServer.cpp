@@ -6,6 +6,7 @@
 #include "appserver/storage/Schema.h"
 #include "db/PostgresDatabase.h"
 #include "db/SqliteDatabase.h"
+#include "rpc/RpcEnvelope.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "rpc/SessionProtocol.h"
@@ -113,6 +114,13 @@ ApplicationServer::ApplicationServer(Database& database, std::ostream& log, Sess
 RemoteReply ApplicationServer::Handle(const std::string& token, const std::string& serverName,
                                       const std::string& method,
                                       const std::vector<RemoteArg>& args) {
+  return WithResultValues(HandleForWire(token, serverName, method, args));
+}
+
+RemoteReply ApplicationServer::HandleForWire(const std::string& token,
+                                             const std::string& serverName,
+                                             const std::string& method,
+                                             const std::vector<RemoteArg>& args) {
   if (SameText(serverName, kSessionModule)) {
     if (SameText(method, kSignInMethod)) return SignIn(args);
     if (SameText(method, kSignOutMethod)) return SignOut(token);
@@ -132,7 +140,7 @@ RemoteReply ApplicationServer::Call(const std::string& token, const std::string&
   }
   if (!session) throw ENotSignedIn(token.empty() ? kNoSession : kSessionGone);
   current_ = &*session;
-  RemoteReply reply = registry_.Handle(token, serverName, method, args);
+  RemoteReply reply = registry_.HandleForWire(token, serverName, method, args);
   current_ = nullptr;
   reply.caller = session->op;
   return reply;

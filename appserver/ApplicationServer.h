@@ -33,6 +33,9 @@ class ApplicationServer : public RpcHandler {
   // arguments, answers a fault; a call without a live session raises ENotSignedIn.
   RemoteReply Handle(const std::string& token, const std::string& serverName,
                      const std::string& method, const std::vector<RemoteArg>& args) override;
+  // The same, with a day's rows written as text from the database cursor.
+  RemoteReply HandleForWire(const std::string& token, const std::string& serverName,
+                            const std::string& method, const std::vector<RemoteArg>& args) override;
 
   // Removes expired sessions and what their launches left behind.
   void Sweep();

@@ -304,8 +304,8 @@ void BM_GetRetGeral_InProcess(benchmark::State& state) {
       {Variant(launch.list), false}, {Variant(BigDay()), false},
       {Variant(""), false},          {Variant(false), false}};
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        EncodeReply("1", s.server->Handle(s.token, "PLA08000.rdmRetGeral", "GetRetGeral", args)));
+    benchmark::DoNotOptimize(EncodeReply(
+        "1", s.server->HandleForWire(s.token, "PLA08000.rdmRetGeral", "GetRetGeral", args)));
   Close(s, launch);
   ReportRows(state);
 }

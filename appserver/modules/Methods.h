@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "appserver/modules/Args.h"
+#include "appserver/rpc/RpcRegistry.h"
 #include "sql/Database.h"
 
 namespace rg::app {
 
 // A body reads and writes its arguments through Args (by-reference positions go back to
 // the caller) and answers the result; it raises rg::Exception to answer a fault.
-using MethodBody = std::function<Variant(Database&, Args&)>;
+using MethodBody = std::function<RpcResult(Database&, Args&)>;
 using MethodBodies = std::map<std::string, MethodBody>;
 
 void AddOpeningMethods(MethodBodies& bodies);     // MontaPrevReti, GetRetGeral, parameters

@@ -140,7 +140,7 @@ bool HasRows(Database& db, const std::string& list) {
              .RowCount() > 0;
 }
 
-Variant MontaPrevReti(Database& db, Args& args) {
+RpcResult MontaPrevReti(Database& db, Args& args) {
   Assembly a;
   a.branch = args.Code(0, "branch");
   a.day = args.Day(2, "day");
@@ -157,17 +157,26 @@ Variant MontaPrevReti(Database& db, Args& args) {
   args.Set(2, a.day);
   args.Set(7, a.keys.consumption);
   const DataPacket types = db.Query("SELECT CDTIPORETI, NMTIPORETI FROM TIPORETI ORDER BY 1");
-  return VarArrayOf({DetailRows(db, a.keys.list), GroupedLines(db, a.keys.list), status,
-                     LayoutPacket("cdsTipoReti", types), LayoutPacket("cdsParametro", a.params),
-                     ApportionmentRows(db, a.keys.list)});
+  ResultText answer;
+  AddDetailRows(answer, db, a.keys.list);
+  AddGroupedLines(answer, db, a.keys.list);
+  answer.Add(status)
+      .Add(LayoutPacket("cdsTipoReti", types))
+      .Add(LayoutPacket("cdsParametro", a.params));
+  AddApportionmentRows(answer, db, a.keys.list);
+  return RpcResult::Written(answer.Take());
 }
 
-Variant GetRetGeral(Database& db, Args& args) {
+RpcResult GetRetGeral(Database& db, Args& args) {
   const std::string branch = args.Code(0, "branch");
   const std::string list = args.Code(2, "list key");
   RequireBranch(db, branch);
   RequireList(db, list, branch, args.Day(3, "day"), args.Session().op);
-  return VarArrayOf({DetailRows(db, list), GroupedLines(db, list), ApportionmentRows(db, list)});
+  ResultText answer;
+  AddDetailRows(answer, db, list);
+  AddGroupedLines(answer, db, list);
+  AddApportionmentRows(answer, db, list);
+  return RpcResult::Written(answer.Take());
 }
 
 Variant UsaLocalizacao(Database& db, Args& args) {

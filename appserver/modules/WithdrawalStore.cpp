@@ -186,17 +186,16 @@ std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime 
   return highest == 0 ? std::string() : RowNumber(highest);
 }
 
-DataPacket DetailRows(Database& db, const std::string& list) {
-  return LayoutPacket("cdsRetGeral", db.Query(RowsQuery(kDetailTable), {{"IDLISTA", list}}));
+void AddDetailRows(ResultText& answer, Database& db, const std::string& list) {
+  answer.AddLayoutRows(db, "cdsRetGeral", RowsQuery(kDetailTable), {{"IDLISTA", list}});
 }
 
-DataPacket GroupedLines(Database& db, const std::string& list) {
-  return LayoutPacket("cdsRetGeralAgrup", db.Query(kGroupedQuery, {{"IDLISTA", list}}));
+void AddGroupedLines(ResultText& answer, Database& db, const std::string& list) {
+  answer.AddLayoutRows(db, "cdsRetGeralAgrup", kGroupedQuery, {{"IDLISTA", list}});
 }
 
-DataPacket ApportionmentRows(Database& db, const std::string& list) {
-  return LayoutPacket("cdsRateioGeral",
-                      db.Query(RowsQuery(kApportionmentTable), {{"IDLISTA", list}}));
+void AddApportionmentRows(ResultText& answer, Database& db, const std::string& list) {
+  answer.AddLayoutRows(db, "cdsRateioGeral", RowsQuery(kApportionmentTable), {{"IDLISTA", list}});
 }
 
 }  // namespace rg::app

@@ -52,8 +52,11 @@ std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime 
 long long NextRowNumber(Database& db, const std::string& branch, TDateTime day);
 std::string RowNumber(long long value);
 
-DataPacket DetailRows(Database& db, const std::string& list);
-DataPacket GroupedLines(Database& db, const std::string& list);
-DataPacket ApportionmentRows(Database& db, const std::string& list);
+class ResultText;
+// The list's rows in the screens' layouts, added to an answer: detail rows
+// (cdsRetGeral), grid lines (cdsRetGeralAgrup) and apportionment rows (cdsRateioGeral).
+void AddDetailRows(ResultText& answer, Database& db, const std::string& list);
+void AddGroupedLines(ResultText& answer, Database& db, const std::string& list);
+void AddApportionmentRows(ResultText& answer, Database& db, const std::string& list);
 
 }  // namespace rg::app

@@ -106,7 +106,8 @@ void HttpRpcServer::Impl::Route(const HttpRequest& request, HttpResponse& respon
 RemoteReply HttpRpcServer::Impl::Dispatch(const RpcRequest& request, std::string_view token) {
   std::unique_lock lock(callMutex, std::defer_lock);
   if (options.serializeCalls) lock.lock();
-  return handler.Handle(std::string(token), request.serverName, request.method, request.args);
+  return handler.HandleForWire(std::string(token), request.serverName, request.method,
+                               request.args);
 }
 
 std::string HttpRpcServer::Impl::Answer(const HttpRequest& http, HttpResponse& response,
@@ -137,7 +138,7 @@ std::string HttpRpcServer::Impl::Answer(const HttpRequest& http, HttpResponse& r
   if (!reply.caller.empty()) record.caller = reply.caller;
   try {
     record.outcome = reply.result.IsFault() ? "fault" : "ok";
-    return EncodeReply(request.idJson, reply);
+    return EncodeReply(request.idJson, std::move(reply));
   } catch (const EJsonError& e) {
     record.outcome = "error " + std::to_string(rpc_code::kInternalError);
     return EncodeErrorReply(request.idJson, rpc_code::kInternalError,

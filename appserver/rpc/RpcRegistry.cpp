@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "appserver/FaultLog.h"
+#include "rpc/RpcEnvelope.h"
 #include "platform/Errors.h"
 
 namespace rg {
@@ -39,8 +40,14 @@ const RpcMethod* RpcRegistry::Find(std::string_view serverName, std::string_view
   return found == module->second.end() ? nullptr : &found->second;
 }
 
-RemoteReply RpcRegistry::Handle(const std::string&, const std::string& serverName,
+RemoteReply RpcRegistry::Handle(const std::string& token, const std::string& serverName,
                                 const std::string& method, const std::vector<RemoteArg>& args) {
+  return WithResultValues(HandleForWire(token, serverName, method, args));
+}
+
+RemoteReply RpcRegistry::HandleForWire(const std::string&, const std::string& serverName,
+                                       const std::string& method,
+                                       const std::vector<RemoteArg>& args) {
   const RpcMethod* body = Find(serverName, method);
   // No screen of this build asks for a method outside the shared list: the caller is of
   // another version, and the person can only have the two brought in line.
@@ -57,7 +64,9 @@ RemoteReply RpcRegistry::Handle(const std::string&, const std::string& serverNam
   for (const RemoteArg& arg : args) values.push_back(arg.value);
   RemoteReply reply;
   try {
-    reply.result = (*body)(values);
+    RpcResult answer = (*body)(values);
+    reply.result = std::move(answer.value);
+    reply.resultJson = std::move(answer.typedJson);
   } catch (const Exception& e) {
     return {Variant::Fault(e.Message()), {}};
   } catch (const std::exception& e) {

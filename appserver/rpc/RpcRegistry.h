@@ -13,10 +13,25 @@
 
 namespace rg {
 
+// What a method answers: a value, or the value already written as its typed JSON text
+// (a day's rows, written from the database cursor so that they are never held as
+// values).
+struct RpcResult {
+  RpcResult(Variant result) : value(std::move(result)) {}  // a method answers a value
+  static RpcResult Written(std::string typedJson) {
+    RpcResult written{Variant()};
+    written.typedJson = std::move(typedJson);
+    return written;
+  }
+
+  Variant value;
+  std::string typedJson;
+};
+
 // A method sees the arguments by reference: what it leaves in a by-reference position
 // goes back to the caller. It answers the result, or raises rg::Exception to answer a
 // fault carrying the exception's message.
-using RpcMethod = std::function<Variant(std::vector<Variant>& args)>;
+using RpcMethod = std::function<RpcResult(std::vector<Variant>& args)>;
 
 // Keeps what support needs of a slip of a method (an error that is not an rg::Exception)
 // and answers the text the caller reads instead.
@@ -35,6 +50,9 @@ class RpcRegistry : public RpcHandler {
   // The table checks no session: `token` is left to whoever serves it.
   RemoteReply Handle(const std::string& token, const std::string& serverName,
                      const std::string& method, const std::vector<RemoteArg>& args) override;
+  // A written result stays text.
+  RemoteReply HandleForWire(const std::string& token, const std::string& serverName,
+                            const std::string& method, const std::vector<RemoteArg>& args) override;
 
  private:
   struct NoCaseLess {

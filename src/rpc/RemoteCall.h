@@ -25,6 +25,9 @@ struct RemoteReply {
   // On the server: the operator whose session made the call, for the access log. It is
   // not sent.
   std::string caller{};
+  // On the server, for a caller that sends the reply on as text: the result already
+  // written as typed JSON, in place of `result` (see RpcHandler::HandleForWire).
+  std::string resultJson{};
 };
 
 // How calls reach a server: HTTP, straight into a server linked into the program, or a

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 
 #include "platform/JsonTree.h"
 #include "platform/TypedJson.h"
@@ -204,7 +205,7 @@ RpcRequest DecodeRequest(std::string_view body) {
 
 // The answer is written as text from the start: a day's packets would otherwise be held
 // twice, once as values and once as a JSON tree.
-std::string EncodeReply(const std::string& idJson, const RemoteReply& reply) {
+std::string EncodeReply(const std::string& idJson, RemoteReply reply) {
   if (reply.result.IsFault())
     return EncodeErrorReply(idJson, rpc_code::kServerFault, reply.result.FaultText());
   try {
@@ -221,12 +222,24 @@ std::string EncodeReply(const std::string& idJson, const RemoteReply& reply) {
       out += '}';
     }
     out += R"(,"result":)";
-    AppendTypedJson(out, reply.result);
-    out += '}';
-    return out;
+    if (reply.resultJson.empty()) {
+      AppendTypedJson(out, reply.result);
+      out += '}';
+      return out;
+    }
+    // The envelope goes in front of the written result rather than the result after it.
+    reply.resultJson.insert(0, out);
+    reply.resultJson += '}';
+    return std::move(reply.resultJson);
   } catch (const json::exception& e) {
     throw EJsonError(std::string("The answer cannot be sent: ") + e.what());
   }
+}
+
+RemoteReply WithResultValues(RemoteReply reply) {
+  if (!reply.resultJson.empty())
+    reply.result = DecodeTypedJson(std::exchange(reply.resultJson, {}));
+  return reply;
 }
 
 std::string EncodeErrorReply(const std::string& idJson, int code, const std::string& message) {

@@ -55,9 +55,12 @@ class RpcRequestError : public Exception {
 
 // Raises RpcRequestError.
 RpcRequest DecodeRequest(std::string_view body);
-// A fault result is written as an error with code kServerFault and the fault's text.
+// A fault result is written as an error with code kServerFault and the fault's text; a
+// result written already (`resultJson`) goes in as it is, without a copy.
 // Raises EJsonError when the result or a by-reference value has no typed JSON form.
-std::string EncodeReply(const std::string& idJson, const RemoteReply& reply);
+std::string EncodeReply(const std::string& idJson, RemoteReply reply);
+// A reply whose result was written as text, with the result read back into values.
+RemoteReply WithResultValues(RemoteReply reply);
 std::string EncodeErrorReply(const std::string& idJson, int code, const std::string& message);
 
 }  // namespace rg

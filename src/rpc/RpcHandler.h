@@ -18,6 +18,13 @@ class RpcHandler {
   // that checks sessions raises ENotSignedIn instead of answering a call it refuses.
   virtual RemoteReply Handle(const std::string& token, const std::string& serverName,
                              const std::string& method, const std::vector<RemoteArg>& args) = 0;
+  // The same call for a caller that sends the reply on as JSON text (the HTTP server): a
+  // large result may come back already written, in `resultJson`, so that it is never
+  // held as values as well. By default, Handle.
+  virtual RemoteReply HandleForWire(const std::string& token, const std::string& serverName,
+                                    const std::string& method, const std::vector<RemoteArg>& args) {
+    return Handle(token, serverName, method, args);
+  }
 };
 
 }  // namespace rg
