@@ -1,25 +1,39 @@
 #pragma once
 // The platform's error types. Every error the run-time raises is one of these, each
-// with a message a user can read; `EAbort` is the silent one that only unwinds.
+// with a message a user can read and the code of that message in the one table of
+// error texts; `EAbort` is the silent one that only unwinds.
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "platform/ErrorCodes.h"
 
 namespace rg {
 
 class Exception : public std::runtime_error {
  public:
+  // A text of its own, not in the table: a screen's catalogue sentence.
   explicit Exception(const std::string& message) : std::runtime_error(message) {}
   // `message` tells the user what failed and what to do; `detail` holds what support
   // needs to find the cause (a call, a statement, the system's own words), shown apart.
   Exception(const std::string& message, std::string detail)
       : std::runtime_error(message), detail_(std::move(detail)) {}
+  // A text of the table (src/platform/ErrorCodes.h), its arguments filled in.
+  explicit Exception(CodedText text, std::string detail = {})
+      : std::runtime_error(text.text), code_(text.code), detail_(std::move(detail)) {}
+  explicit Exception(ErrorCode code, std::string detail = {})
+      : Exception(ErrorText(code), std::move(detail)) {}
+  // What failed, whatever the wording: ErrorCode::None for a screen's own sentence.
+  ErrorCode Code() const { return code_; }
   std::string Message() const { return what(); }
+  // The code and the message together, for an error that passes this one on.
+  CodedText CodedMessage() const { return {code_, what()}; }
   const std::string& Detail() const { return detail_; }
   // What support reads, and what an error that wraps this one for support quotes.
   std::string DetailOrMessage() const { return detail_.empty() ? Message() : detail_; }
 
  private:
+  ErrorCode code_ = ErrorCode::None;
   std::string detail_;
 };
 
@@ -76,6 +90,8 @@ class ETransportTimeout : public ETransportError {
 };
 
 // Raises EAbort: the platform's way to stop an operation silently.
-[[noreturn]] inline void Abort() { throw EAbort(); }
+[[noreturn]] inline void Abort() {
+  throw EAbort();
+}
 
 }  // namespace rg

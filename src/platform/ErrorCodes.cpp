@@ -1,0 +1,109 @@
+#include "platform/ErrorCodes.h"
+
+#include <ostream>
+
+#include "platform/Format.h"
+
+namespace rg {
+namespace {
+
+struct Entry {
+  ErrorCode code;
+  std::string_view name;
+  std::string_view text;
+};
+
+// In the order of the enumeration, which the check below holds to.
+constexpr Entry kTable[] = {
+    {ErrorCode::None, "None", "%s"},
+
+    {ErrorCode::InternalError, "InternalError",
+     "Ocorreu um erro interno e a operação foi interrompida. Tente de novo; se o erro se "
+     "repetir, informe o suporte com os detalhes desta mensagem."},
+    // A value received from elsewhere (the server, the launch): nothing the person typed,
+    // so nothing they can correct.
+    {ErrorCode::ValueOfWrongKind, "ValueOfWrongKind",
+     "Um valor recebido não está na forma esperada e a operação foi interrompida. Tente de "
+     "novo; se o erro se repetir, informe o suporte com os detalhes desta mensagem."},
+    // Data that does not fit the record set meant to hold it is refused whole.
+    {ErrorCode::DataNotLoaded, "DataNotLoaded",
+     "Os dados recebidos não correspondem ao que a tela espera e não foram carregados. Tente "
+     "de novo; se o erro se repetir, informe o suporte com os detalhes desta mensagem."},
+    {ErrorCode::EmptyComparison, "EmptyComparison",
+     "Um valor vazio não pode ser comparado a um número ou a uma data: informe um valor."},
+    {ErrorCode::NotANumber, "NotANumber", "\"%s\" não é um número válido."},
+    {ErrorCode::NotAnInteger, "NotAnInteger", "\"%s\" não é um número inteiro válido."},
+    {ErrorCode::NotABoolean, "NotABoolean", "\"%s\" não é um valor válido de sim ou não."},
+    {ErrorCode::NotADate, "NotADate", "\"%s\" não é uma data válida."},
+    {ErrorCode::NotADateTime, "NotADateTime", "\"%s\" não é uma data e hora válida."},
+    {ErrorCode::NotAnIsoDate, "NotAnIsoDate", "\"%s\" não é uma data válida (AAAA-MM-DD)."},
+    // The typed text, the column's title, the decimal separator.
+    {ErrorCode::NumberForCaption, "NumberForCaption",
+     "\"%s\" não é um número para \"%s\": os decimais vêm depois de \"%s\". Corrija o valor."},
+    // The value, the column's title, the maximum.
+    {ErrorCode::AboveMaximum, "AboveMaximum",
+     "O valor %s é maior que o máximo de \"%s\" (%s). Digite um valor menor."},
+    {ErrorCode::MustBeFilled, "MustBeFilled", "\"%s\" deve ser informado."},
+    // Day, month, year.
+    {ErrorCode::NoSuchDate, "NoSuchDate", "A data %s/%s/%s não existe."},
+    {ErrorCode::NoSuchTime, "NoSuchTime", "A hora %s não existe."},
+    {ErrorCode::DateOutOfRange, "DateOutOfRange",
+     "Uma data fora dos anos 1 a 9999 não pode ser usada."},
+    {ErrorCode::NoLocaleSettings, "NoLocaleSettings", "No format settings for the locale '%s'"},
+    {ErrorCode::FormatMismatch, "FormatMismatch",
+     "Format '%s' invalid or incompatible with argument"},
+    // The pattern, what is wrong, the 1-based position.
+    {ErrorCode::FormatPattern, "FormatPattern", "Format pattern '%s': %s at position %s"},
+    // The column, what is wrong, the filter's text.
+    {ErrorCode::FilterSyntax, "FilterSyntax", "Filter error at column %s: %s, in \"%s\""},
+    {ErrorCode::UnknownFieldType, "UnknownFieldType", "Unknown field type \"%s\""},
+    {ErrorCode::PacketRowOutOfRange, "PacketRowOutOfRange",
+     "Row %s is out of range (packet has %s rows)"},
+    {ErrorCode::PacketRowWidth, "PacketRowWidth", "A packet row has %s values for %s fields"},
+    {ErrorCode::NoFieldLayout, "NoFieldLayout", "No field layout for the record set %s"},
+    // The JSON path, what is wrong there.
+    {ErrorCode::TypedJsonInvalid, "TypedJsonInvalid", "Invalid typed JSON at %s: %s"},
+    {ErrorCode::NumberNotFinite, "NumberNotFinite", "A number that is not finite has no JSON form"},
+    {ErrorCode::FaultHasNoJson, "FaultHasNoJson",
+     "A server fault is not a value and has no typed JSON form"},
+    {ErrorCode::TextNotUtf8, "TextNotUtf8", "A text that is not valid UTF-8 has no JSON form"},
+    {ErrorCode::ServerFault, "ServerFault", "%s"},
+};
+
+constexpr bool InEnumOrder() {
+  for (size_t i = 0; i < std::size(kTable); ++i)
+    if (static_cast<size_t>(kTable[i].code) != i) return false;
+  return true;
+}
+static_assert(InEnumOrder(), "the table lists every code once, in the enumeration's order");
+
+const Entry& EntryOf(ErrorCode code) {
+  const auto index = static_cast<size_t>(code);
+  return index < std::size(kTable) ? kTable[index] : kTable[0];
+}
+
+}  // namespace
+
+std::string_view TextOf(ErrorCode code) {
+  return EntryOf(code).text;
+}
+
+CodedText ErrorText(ErrorCode code, const std::vector<std::string>& args) {
+  return {code, Format(TextOf(code), args)};
+}
+
+std::string_view NameOf(ErrorCode code) {
+  return EntryOf(code).name;
+}
+
+std::ostream& operator<<(std::ostream& out, ErrorCode code) {
+  return out << NameOf(code);
+}
+
+std::vector<ErrorCode> AllErrorCodes() {
+  std::vector<ErrorCode> codes;
+  for (const Entry& entry : kTable) codes.push_back(entry.code);
+  return codes;
+}
+
+}  // namespace rg

@@ -1,0 +1,66 @@
+#pragma once
+// The one table of the platform's, the host's and the server's error texts. Every error
+// carries its code, so a caller (or a test) asks what failed by code and never by the
+// wording; the wording lives here alone. A text's %s take the arguments in order: what
+// the person typed, an address, the database's own words. The screens' sentences stay in
+// their catalogues and carry `ErrorCode::None`.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rg {
+
+enum class ErrorCode : uint16_t {
+  None,  // a text of its own: a screen's catalogue, a program's own startup message
+
+  // Platform: values, packets and record sets.
+  InternalError,
+  ValueOfWrongKind,
+  DataNotLoaded,
+  EmptyComparison,
+  NotANumber,
+  NotAnInteger,
+  NotABoolean,
+  NotADate,
+  NotADateTime,
+  NotAnIsoDate,
+  NumberForCaption,
+  AboveMaximum,
+  MustBeFilled,
+  NoSuchDate,
+  NoSuchTime,
+  DateOutOfRange,
+  NoLocaleSettings,
+  FormatMismatch,
+  FormatPattern,
+  FilterSyntax,
+  UnknownFieldType,
+  PacketRowOutOfRange,
+  PacketRowWidth,
+  NoFieldLayout,
+  TypedJsonInvalid,
+  NumberNotFinite,
+  FaultHasNoJson,
+  TextNotUtf8,
+  ServerFault,  // the application server's own text, as its fault gave it
+};
+
+struct CodedText {
+  ErrorCode code = ErrorCode::None;
+  std::string text;
+};
+
+// The table's text of `code`, with its %s unfilled.
+std::string_view TextOf(ErrorCode code);
+// The text of `code` with its %s filled from `args`, in order.
+CodedText ErrorText(ErrorCode code, const std::vector<std::string>& args = {});
+// "InternalError": how logs and test failures name a code.
+std::string_view NameOf(ErrorCode code);
+std::ostream& operator<<(std::ostream& out, ErrorCode code);
+
+// Every code in the order of the table, for whoever checks the table whole.
+std::vector<ErrorCode> AllErrorCodes();
+
+}  // namespace rg
