@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/PlatformTexts.h"
+#include "platform/ErrorCodes.h"
 
 namespace rg::host_text {
 
 // Anything the screens or the host did not foresee: a fault in the program itself.
-inline constexpr const char* kInternalError = platform_text::kInternalError;
+inline const std::string kInternalError{TextOf(ErrorCode::InternalError)};
 
 // The server answered, but not in the shape the call expects: most often a server of
 // another version of the system.

@@ -43,7 +43,7 @@ void ApplyLayout(TDataSet& set, const Layout& layout) {
 
 void ApplyLayout(TDataSet& set) {
   const Layout* layout = FindLayout(set.Name());
-  if (!layout) throw EDatabaseError("No field layout for the record set " + set.Name());
+  if (!layout) throw EDatabaseError(ErrorText(ErrorCode::NoFieldLayout, {set.Name()}));
   ApplyLayout(set, *layout);
 }
 

@@ -26,7 +26,7 @@ const char* FieldTypeName(FieldType type) {
 FieldType FieldTypeFromName(std::string_view name) {
   for (const auto& t : kTypeNames)
     if (SameText(name, t.name)) return t.type;
-  throw EConvertError("Unknown field type \"" + std::string(name) + "\"");
+  throw EConvertError(ErrorText(ErrorCode::UnknownFieldType, {std::string(name)}));
 }
 
 DataPacket::DataPacket(std::vector<FieldDef> fields) : fields_(std::move(fields)) {}
@@ -39,15 +39,15 @@ int DataPacket::FieldIndex(std::string_view name) const {
 
 const Row& DataPacket::RowAt(size_t index) const {
   if (index >= rows_.size())
-    throw EDatabaseError("Row " + std::to_string(index) + " is out of range (packet has " +
-                         std::to_string(rows_.size()) + " rows)");
+    throw EDatabaseError(ErrorText(ErrorCode::PacketRowOutOfRange,
+                                   {std::to_string(index), std::to_string(rows_.size())}));
   return rows_[index];
 }
 
 void DataPacket::AddRow(Row row) {
   if (row.size() != fields_.size())
-    throw EDatabaseError("A packet row has " + std::to_string(row.size()) + " values for " +
-                         std::to_string(fields_.size()) + " fields");
+    throw EDatabaseError(ErrorText(ErrorCode::PacketRowWidth,
+                                   {std::to_string(row.size()), std::to_string(fields_.size())}));
   rows_.push_back(std::move(row));
 }
 

@@ -4,7 +4,6 @@
 
 #include "platform/DataSetImpl.h"
 #include "platform/Errors.h"
-#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -57,7 +56,7 @@ void TDataSet::Impl::NotifyRowsChanged() {
 
 void TDataSet::Impl::CheckActive() const {
   if (state == TDataSetState::Inactive)
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          self.Name() + ": Cannot perform this operation on a closed dataset");
   Sync();
 }
@@ -110,11 +109,11 @@ TDataSet::~TDataSet() {
 TField& TDataSet::AddField(FieldDef def) {
   Impl& d = *impl_;
   if (d.state != TDataSetState::Inactive)
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          name_ + ": Cannot add field '" + def.name + "' to an open dataset");
   if (!d.persistent) d.fields.clear();  // fields taken from a packet give way to a layout
   if (FindField(def.name))
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          name_ + ": Duplicate field name '" + def.name + "'");
   d.persistent = true;
   d.extras.clear();
@@ -150,7 +149,7 @@ size_t TDataSet::FieldCount() const {
 
 TField& TDataSet::Fields(size_t index) const {
   if (index >= impl_->fields.size())
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          name_ + ": Field index " + std::to_string(index) + " out of range");
   return *impl_->fields[index];
 }
@@ -163,7 +162,7 @@ TField* TDataSet::FindField(std::string_view name) const {
 
 TField& TDataSet::FieldByName(std::string_view name) const {
   if (TField* f = FindField(name)) return *f;
-  throw EDatabaseError(platform_text::kInternalError,
+  throw EDatabaseError(ErrorCode::InternalError,
                        name_ + ": Field '" + std::string(name) + "' not found");
 }
 
@@ -177,7 +176,7 @@ std::vector<FieldDef> TDataSet::FieldDefs() const {
 
 void TDataSet::CreateDataSet() {
   if (impl_->fields.empty())
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          name_ + ": Cannot create a dataset without fields");
   Close();
   Open();
@@ -187,7 +186,7 @@ void TDataSet::Open() {
   Impl& d = *impl_;
   if (d.state != TDataSetState::Inactive) return;
   if (d.fields.empty())
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          name_ + ": Cannot open a dataset without fields");
   d.Fire(BeforeOpen);
   d.RecomputeWidth();
@@ -339,7 +338,7 @@ void TDataSet::GotoBookmark(Bookmark bookmark) {
   const int position =
       BookmarkValid(bookmark) ? d.ViewPosition(static_cast<uint32_t>(bookmark - d.idBase)) : -1;
   if (position < 0)
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          name_ + ": Record not found (the bookmark is no longer valid)");
   d.Fire(BeforeScroll);
   const int before = d.cur;
@@ -396,12 +395,11 @@ void TDataSet::WriteCurrentValue(int fieldIndex, Variant value) {
   Impl& d = *impl_;
   TField& field = Fields(static_cast<size_t>(fieldIndex));
   if (d.displaySlot >= 0)
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          name_ + ": Field '" + field.FieldName() +
                              "' cannot be modified while a grid row is being drawn");
   if (!d.Editing())
-    throw EDatabaseError(platform_text::kInternalError,
-                         name_ + ": Dataset not in edit or insert mode");
+    throw EDatabaseError(ErrorCode::InternalError, name_ + ": Dataset not in edit or insert mode");
   if (d.state == TDataSetState::Insert) {
     d.Row(d.editSlot)[fieldIndex] = std::move(value);
   } else {
@@ -420,9 +418,9 @@ DisplayRowScope::DisplayRowScope(TDataSet& set, int recNo) : set_(set) {
   TDataSet::Impl& d = *set.impl_;
   d.CheckActive();
   if (recNo < 1 || recNo > static_cast<int>(d.view.size()))
-    throw EDatabaseError(platform_text::kInternalError,
-                         set.Name() + ": Row " + std::to_string(recNo) +
-                             " is outside the view (1.." + std::to_string(d.view.size()) + ")");
+    throw EDatabaseError(ErrorCode::InternalError, set.Name() + ": Row " + std::to_string(recNo) +
+                                                       " is outside the view (1.." +
+                                                       std::to_string(d.view.size()) + ")");
   previous_ = d.displaySlot;
   d.displaySlot = d.view[recNo - 1];
 }

@@ -4,7 +4,6 @@
 #include "platform/DataSet.h"
 #include "platform/DataSetImpl.h"
 #include "platform/Errors.h"
-#include "platform/PlatformTexts.h"
 
 namespace rg {
 
@@ -88,7 +87,7 @@ void TDataSet::Impl::CheckRequired() const {
   const uint32_t slot = editSlot;
   for (const auto& f : fields)
     if (f->Required && EffectiveValue(slot, f->Index()).IsNull())
-      throw EDatabaseError(platform_text::MustBeFilled(f->Caption()),
+      throw EDatabaseError(ErrorText(ErrorCode::MustBeFilled, {f->Caption()}),
                            self.Name() + ": Field '" + f->FieldName() + "' must have a value");
 }
 
@@ -195,8 +194,7 @@ void TDataSet::Post() {
   Impl& d = *impl_;
   d.CheckActive();
   if (!d.Editing())
-    throw EDatabaseError(platform_text::kInternalError,
-                         name_ + ": Dataset not in edit or insert mode");
+    throw EDatabaseError(ErrorCode::InternalError, name_ + ": Dataset not in edit or insert mode");
   d.CheckRequired();
   d.Fire(BeforePost);
   const uint32_t slot = d.editSlot;
@@ -228,7 +226,7 @@ void TDataSet::Delete() {
   d.CheckActive();
   if (d.state == TDataSetState::Insert) return Cancel();
   if (d.view.empty())
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          name_ + ": Cannot perform this operation on an empty dataset");
   d.Fire(BeforeDelete);
   d.Fire(BeforeScroll);

@@ -10,7 +10,6 @@
 #include "platform/DataSetImpl.h"
 #include "platform/Errors.h"
 #include "platform/FieldValue.h"
-#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -44,7 +43,7 @@ LoadPlan PlanLoad(const TDataSet& set, bool persistent, const std::vector<FieldD
       const int column = ColumnOf(columns, def.name);
       if (column < 0)
         throw EDatabaseError(
-            platform_text::kDataNotLoaded,
+            ErrorCode::DataNotLoaded,
             "Field '" + def.name + "' not found in the data packet of " + set.Name());
       used[column] = true;
       plan.source.push_back(column);
@@ -112,7 +111,7 @@ std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan, 
       try {
         converted.push_back(ToFieldValue(plan.layout[c], value));
       } catch (const Exception& e) {
-        throw EDatabaseError(platform_text::kDataNotLoaded,
+        throw EDatabaseError(ErrorCode::DataNotLoaded,
                              set.Name() + ": row " + std::to_string(r + 1) +
                                  " of the data packet: field '" + plan.layout[c].name +
                                  "': " + e.DetailOrMessage());
@@ -172,8 +171,7 @@ void Load(
     const DoneWith& doneWith = [](size_t) {}) {
   // Everything that can fail happens before the set changes.
   if (plan.layout.empty())
-    throw EDatabaseError(platform_text::kDataNotLoaded,
-                         set.Name() + ": The data packet has no fields");
+    throw EDatabaseError(ErrorCode::DataNotLoaded, set.Name() + ": The data packet has no fields");
   std::vector<Variant> converted = ConvertedValues(set, plan, rows, rowAt);
   const bool sameLayout = d.persistent || plan.layout == set.FieldDefs();
   std::vector<std::unique_ptr<TField>> newFields;
@@ -193,7 +191,7 @@ void Load(
     for (const std::string& name : SplitList(d.indexFieldNames)) {
       auto ref = findNew(name);
       if (!ref)
-        throw EDatabaseError(platform_text::kInternalError,
+        throw EDatabaseError(ErrorCode::InternalError,
                              set.Name() + ": Field '" + name + "' not found");
       order.push_back(ref->index);
     }

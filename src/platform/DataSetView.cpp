@@ -6,7 +6,6 @@
 #include "platform/DataSetImpl.h"
 #include "platform/Errors.h"
 #include "platform/FieldValue.h"
-#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -247,7 +246,7 @@ LocateKey MakeLocateKey(const TDataSet::Impl& d, const std::vector<int>& fieldLi
   if (keyValues.IsArray() && keyValues.ArrayLength() == fieldList.size())
     items = keyValues.AsArray().data();
   else if (fieldList.size() != 1 || keyValues.IsArray())
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          d.self.Name() + ": Locate needs one value for each of its " +
                              std::to_string(fieldList.size()) + " key fields");
   LocateKey key;
@@ -310,8 +309,7 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, Loca
   d.CheckActive();
   const std::vector<int> fieldList = d.LocateFields(keyFields);
   if (fieldList.empty())
-    throw EDatabaseError(platform_text::kInternalError,
-                         name_ + ": Locate needs at least one key field");
+    throw EDatabaseError(ErrorCode::InternalError, name_ + ": Locate needs at least one key field");
   const LocateKey key = MakeLocateKey(d, fieldList, keyValues);
   CheckBrowseMode();
   d.Fire(BeforeScroll);

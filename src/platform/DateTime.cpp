@@ -34,7 +34,9 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
   y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -46,20 +48,22 @@ int DaysInMonth(int y, int m) {
 TDateTime EncodeDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month)) {
-    throw EConvertError("A data " + std::to_string(day) + "/" + std::to_string(month) + "/" +
-                            std::to_string(year) + " não existe.",
-                        "Invalid date: " + std::to_string(year) + "-" + std::to_string(month) +
-                            "-" + std::to_string(day));
+    throw EConvertError(
+        ErrorText(ErrorCode::NoSuchDate,
+                  {std::to_string(day), std::to_string(month), std::to_string(year)}),
+        "Invalid date: " + std::to_string(year) + "-" + std::to_string(month) + "-" +
+            std::to_string(day));
   }
-  return TDateTime(static_cast<double>(DaysFromCivil(year, month, day) - kDaysFrom1970To1899_12_30));
+  return TDateTime(
+      static_cast<double>(DaysFromCivil(year, month, day) - kDaysFrom1970To1899_12_30));
 }
 
 TDateTime EncodeDateTime(const DateParts& p) {
-  if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 ||
-      p.second > 59 || p.millisecond < 0 || p.millisecond > 999) {
+  if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59 ||
+      p.millisecond < 0 || p.millisecond > 999) {
     const std::string time =
         std::to_string(p.hour) + ":" + std::to_string(p.minute) + ":" + std::to_string(p.second);
-    throw EConvertError("A hora " + time + " não existe.", "Invalid time: " + time);
+    throw EConvertError(ErrorText(ErrorCode::NoSuchTime, {time}), "Invalid time: " + time);
   }
   const double day = EncodeDate(p.year, p.month, p.day).value;
   const double ms = ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;
@@ -70,7 +74,7 @@ TDateTime EncodeDateTime(const DateParts& p) {
 DateParts DecodeDateTime(TDateTime value) {
   // Outside years 1 to 9999 the day number no longer fits the calendar (or a long).
   if (!(value.value > kFirstDay - 1 && value.value < kLastDay + 1))
-    throw EConvertError("Uma data fora dos anos 1 a 9999 não pode ser usada.",
+    throw EConvertError(ErrorCode::DateOutOfRange,
                         "Invalid date-time value: it lies outside the years 1 to 9999");
   DateParts p;
   const double whole = std::trunc(value.value);
@@ -101,6 +105,8 @@ int DayOfWeek(TDateTime value) {
   return static_cast<int>((day % 7 + 13) % 7) + 1;  // day 0, 1899-12-30, was a Saturday
 }
 
-TDateTime DateOf(TDateTime value) { return TDateTime(std::trunc(value.value)); }
+TDateTime DateOf(TDateTime value) {
+  return TDateTime(std::trunc(value.value));
+}
 
 }  // namespace rg

@@ -6,7 +6,6 @@
 #include "platform/Errors.h"
 #include "platform/FieldValue.h"
 #include "platform/Format.h"
-#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -24,17 +23,16 @@ bool TField::IsNull() const {
 
 void TField::SetValue(const Variant& value) {
   if (ReadOnly)
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          owner_.Name() + ": Field '" + def_.name + "' cannot be modified");
   if (owner_.State() != TDataSetState::Edit && owner_.State() != TDataSetState::Insert)
-    throw EDatabaseError(platform_text::kInternalError,
+    throw EDatabaseError(ErrorCode::InternalError,
                          owner_.Name() + ": Dataset not in edit or insert mode");
   Variant stored = ToFieldValue(def_, value);
   // A person typing into the grid reaches this one: it speaks of the column's title.
   if (MaxValue && !stored.IsNull() && stored.IsNumeric() && stored.ToDouble() > *MaxValue) {
     const std::string value = FloatToStr(stored.ToDouble()), maximum = FloatToStr(*MaxValue);
-    throw EDatabaseError("O valor " + value + " é maior que o máximo de \"" + Caption() + "\" (" +
-                             maximum + "). Digite um valor menor.",
+    throw EDatabaseError(ErrorText(ErrorCode::AboveMaximum, {value, Caption(), maximum}),
                          owner_.Name() + ": value " + value + " of field '" + def_.name +
                              "' is greater than its maximum " + maximum);
   }
@@ -176,9 +174,8 @@ void TField::SetText(std::string_view text) {
     const std::optional<std::string> plain = WithoutGrouping(typed, settings);
     const std::optional<double> value = plain ? TryStrToFloat(*plain, settings) : std::nullopt;
     if (!value) {
-      throw EConvertError("\"" + typed + "\" não é um número para \"" + Caption() +
-                              "\": os decimais vêm depois de \"" + settings.DecimalSeparator +
-                              "\". Corrija o valor.",
+      throw EConvertError(ErrorText(ErrorCode::NumberForCaption,
+                                    {typed, Caption(), std::string(1, settings.DecimalSeparator)}),
                           owner_.Name() + ": '" + typed + "' is not a valid floating point value");
     }
     return SetValue(Variant(*value));

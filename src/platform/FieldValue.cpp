@@ -5,7 +5,6 @@
 
 #include "platform/Errors.h"
 #include "platform/Format.h"
-#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -82,7 +81,7 @@ bool ToBoolean(const Variant& value) {
   try {
     return value.ToBool();
   } catch (const EVariantError&) {
-    throw EConvertError(platform_text::NotValid(TextOf(value), "um valor válido de sim ou não"),
+    throw EConvertError(ErrorText(ErrorCode::NotABoolean, {TextOf(value)}),
                         "'" + TextOf(value) + "' is not a valid boolean value");
   }
 }
@@ -96,7 +95,7 @@ Variant ToNumberKind(const FieldDef& def, const Variant& value, bool forMatch) {
   }
   auto number = NumberOf(value);
   if (!number)
-    throw EConvertError(platform_text::kValueOfWrongKind,
+    throw EConvertError(ErrorCode::ValueOfWrongKind,
                         "Cannot convert a " + std::string(VarTypeName(value.Type())) +
                             " value to a " + FieldTypeName(def.type) + " field");
   switch (def.type) {
@@ -159,7 +158,7 @@ Variant ToMatchValue(const FieldDef& def, const Variant& value) {
       Variant v = ToNumberKind(def, value, true);
       if (v.IsNull())
         throw EConvertError(
-            platform_text::kEmptyComparison,
+            ErrorCode::EmptyComparison,
             "'' is not a valid value for a " + std::string(FieldTypeName(def.type)) + " field");
       return v;
     }

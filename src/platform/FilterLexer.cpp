@@ -22,8 +22,8 @@ bool IsNamePart(char c) {
 }  // namespace
 
 void RaiseFilterError(std::string_view text, int column, const std::string& what) {
-  throw EFilterError("Filter error at column " + std::to_string(column) + ": " + what + ", in \"" +
-                     std::string(text) + "\"");
+  throw EFilterError(ErrorText(ErrorCode::FilterSyntax,
+                               {std::to_string(column), std::string(what), std::string(text)}));
 }
 
 bool Token::IsKeyword(std::string_view word) const {

@@ -7,7 +7,6 @@
 
 #include "platform/Errors.h"
 #include "platform/PatternError.h"
-#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -20,7 +19,7 @@ FormatSettings& GlobalFormatSettings() {
 FormatSettings FormatSettingsFor(std::string_view locale) {
   if (SameText(locale, "pt-BR")) return FormatSettings{};
   if (!SameText(locale, "en-US"))
-    throw EConvertError("No format settings for the locale '" + std::string(locale) + "'");
+    throw EConvertError(ErrorText(ErrorCode::NoLocaleSettings, {std::string(locale)}));
   FormatSettings s;
   s.DecimalSeparator = '.';
   s.ThousandSeparator = ',';
@@ -401,8 +400,7 @@ long ReadExponent(std::string_view digits) {
 }
 
 [[noreturn]] void FormatError(std::string_view pattern) {
-  throw EConvertError("Format '" + std::string(pattern) +
-                      "' invalid or incompatible with argument");
+  throw EConvertError(ErrorText(ErrorCode::FormatMismatch, {std::string(pattern)}));
 }
 
 size_t ReadCount(std::string_view pattern, size_t& i) {
@@ -496,7 +494,7 @@ double StrToFloat(std::string_view text) {
 
 double StrToFloat(std::string_view text, const FormatSettings& settings) {
   if (auto value = TryStrToFloat(text, settings)) return *value;
-  throw EConvertError(platform_text::NotValid(text, "um número válido"),
+  throw EConvertError(ErrorText(ErrorCode::NotANumber, {std::string(text)}),
                       "'" + std::string(text) + "' is not a valid floating point value");
 }
 
@@ -517,7 +515,7 @@ std::optional<int64_t> TryStrToInt(std::string_view text) {
 
 int64_t StrToInt(std::string_view text) {
   if (auto value = TryStrToInt(text)) return *value;
-  throw EConvertError(platform_text::NotValid(text, "um número inteiro válido"),
+  throw EConvertError(ErrorText(ErrorCode::NotAnInteger, {std::string(text)}),
                       "'" + std::string(text) + "' is not a valid integer value");
 }
 

@@ -5,7 +5,6 @@
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/PatternError.h"
-#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -180,9 +179,9 @@ class DateWriter {
   const FormatSettings& settings_;
 };
 
-// `what` in the person's words, `kind` for support.
-EConvertError Invalid(std::string_view text, const char* what, const char* kind) {
-  return EConvertError(platform_text::NotValid(text, what),
+// `kind` names the value for support.
+EConvertError Invalid(std::string_view text, ErrorCode code, const char* kind) {
+  return EConvertError(ErrorText(code, {std::string(text)}),
                        "'" + std::string(text) + "' is not a valid " + kind);
 }
 
@@ -339,7 +338,7 @@ TDateTime StrToDate(std::string_view text) {
 
 TDateTime StrToDate(std::string_view text, const FormatSettings& settings) {
   if (auto value = ParseDateTime(text, settings, false)) return *value;
-  throw Invalid(text, "uma data válida", "date");
+  throw Invalid(text, ErrorCode::NotADate, "date");
 }
 
 TDateTime StrToDateTime(std::string_view text) {
@@ -348,7 +347,7 @@ TDateTime StrToDateTime(std::string_view text) {
 
 TDateTime StrToDateTime(std::string_view text, const FormatSettings& settings) {
   if (auto value = ParseDateTime(text, settings, true)) return *value;
-  throw Invalid(text, "uma data e hora válida", "date and time");
+  throw Invalid(text, ErrorCode::NotADateTime, "date and time");
 }
 
 std::string DateTimeToIso(TDateTime value) {
@@ -375,7 +374,7 @@ TDateTime IsoToDateTime(std::string_view text) {
     if (text.size() > 19) p.millisecond = DigitsAt(text, 20, 3);
     value = Encode(p);
   }
-  if (!value) throw Invalid(text, "uma data válida (AAAA-MM-DD)", "ISO date");
+  if (!value) throw Invalid(text, ErrorCode::NotAnIsoDate, "ISO date");
   return *value;
 }
 

@@ -10,8 +10,8 @@ namespace rg {
 
 [[noreturn]] inline void RaisePatternError(std::string_view pattern, size_t index,
                                            const std::string& what) {
-  throw EConvertError("Format pattern '" + std::string(pattern) + "': " + what + " at position " +
-                      std::to_string(index + 1));
+  throw EConvertError(
+      ErrorText(ErrorCode::FormatPattern, {std::string(pattern), what, std::to_string(index + 1)}));
 }
 
 }  // namespace rg

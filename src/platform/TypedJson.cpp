@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw EJsonError("Invalid typed JSON at " + path + ": " + what);
+  throw EJsonError(ErrorText(ErrorCode::TypedJsonInvalid, {path, what}));
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void AppendText(std::string& out, const std::string& text) {
 // The shortest digits that read back as the same double, with a point or an exponent so
 // that the reader takes it for a real and not a whole number.
 void AppendReal(std::string& out, double value) {
-  if (!std::isfinite(value)) throw EJsonError("A number that is not finite has no JSON form");
+  if (!std::isfinite(value)) throw EJsonError(ErrorCode::NumberNotFinite);
   char buffer[32];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
   const std::string_view digits(buffer, static_cast<size_t>(end - buffer));
@@ -112,11 +112,21 @@ void AppendPacket(std::string& out, const DataPacket& packet) {
 // Written straight into the text, so a large answer is never held as a JSON tree too.
 void AppendTypedJson(std::string& out, const Variant& v) {
   switch (v.Type()) {
-    case VarType::Null: out += "null"; return;
-    case VarType::Boolean: out += v.ToBool() ? "true" : "false"; return;
-    case VarType::Integer: out += std::to_string(v.ToInt()); return;
-    case VarType::Double: AppendReal(out, v.ToDouble()); return;
-    case VarType::String: AppendText(out, *v.StringIf()); return;
+    case VarType::Null:
+      out += "null";
+      return;
+    case VarType::Boolean:
+      out += v.ToBool() ? "true" : "false";
+      return;
+    case VarType::Integer:
+      out += std::to_string(v.ToInt());
+      return;
+    case VarType::Double:
+      AppendReal(out, v.ToDouble());
+      return;
+    case VarType::String:
+      AppendText(out, *v.StringIf());
+      return;
     case VarType::DateTime:
       out += R"({"date":")";
       out += DateTimeToIso(v.ToDateTime());
@@ -133,10 +143,13 @@ void AppendTypedJson(std::string& out, const Variant& v) {
       out += ']';
       return;
     }
-    case VarType::Packet: AppendPacket(out, v.AsPacket()); return;
-    case VarType::Error: break;
+    case VarType::Packet:
+      AppendPacket(out, v.AsPacket());
+      return;
+    case VarType::Error:
+      break;
   }
-  throw EJsonError("A server fault is not a value and has no typed JSON form");
+  throw EJsonError(ErrorCode::FaultHasNoJson);
 }
 
 std::string EncodeTypedJson(const Variant& value) {
@@ -145,7 +158,7 @@ std::string EncodeTypedJson(const Variant& value) {
     AppendTypedJson(out, value);
   } catch (const json::type_error&) {
     // The only type error dump raises is a text that is not UTF-8.
-    throw EJsonError("A text that is not valid UTF-8 has no JSON form");
+    throw EJsonError(ErrorCode::TextNotUtf8);
   }
   return out;
 }
@@ -153,7 +166,7 @@ std::string EncodeTypedJson(const Variant& value) {
 Variant DecodeTypedJson(std::string_view text) {
   TypedJsonReader reader;
   if (!ReadJsonEvents(text, reader))
-    throw EJsonError("Invalid typed JSON at $: the text is not JSON");
+    throw EJsonError(ErrorText(ErrorCode::TypedJsonInvalid, {"$", "the text is not JSON"}));
   return reader.Take();
 }
 

@@ -96,7 +96,7 @@ int TypedJsonReader::ChildDepth() const {
 }
 
 void TypedJsonReader::Fail(const std::string& path, const std::string& what) const {
-  throw EJsonError("Invalid typed JSON at " + path + ": " + what);
+  throw EJsonError(ErrorText(ErrorCode::TypedJsonInvalid, {path, what}));
 }
 
 template <typename Forward, typename Handle>

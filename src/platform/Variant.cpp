@@ -7,22 +7,30 @@
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
-#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace rg {
 
 const char* VarTypeName(VarType type) {
   switch (type) {
-    case VarType::Null: return "Null";
-    case VarType::Boolean: return "Boolean";
-    case VarType::Integer: return "Integer";
-    case VarType::Double: return "Double";
-    case VarType::String: return "String";
-    case VarType::DateTime: return "Date";
-    case VarType::Array: return "Array";
-    case VarType::Packet: return "Packet";
-    case VarType::Error: return "Error";
+    case VarType::Null:
+      return "Null";
+    case VarType::Boolean:
+      return "Boolean";
+    case VarType::Integer:
+      return "Integer";
+    case VarType::Double:
+      return "Double";
+    case VarType::String:
+      return "String";
+    case VarType::DateTime:
+      return "Date";
+    case VarType::Array:
+      return "Array";
+    case VarType::Packet:
+      return "Packet";
+    case VarType::Error:
+      return "Error";
   }
   return "Unknown";
 }
@@ -42,40 +50,55 @@ Variant Variant::Fault(std::string message) {
   return v;
 }
 
-VarType Variant::Type() const { return static_cast<VarType>(value_.index()); }
+VarType Variant::Type() const {
+  return static_cast<VarType>(value_.index());
+}
 
 bool Variant::IsNumeric() const {
   return Type() == VarType::Integer || Type() == VarType::Double;
 }
 
 void Variant::CastError(VarType to) const {
-  if (IsFault()) throw EServerError(FaultText());
+  if (IsFault()) throw EServerError(ErrorText(ErrorCode::ServerFault, {FaultText()}));
   std::string detail = std::string("Could not convert variant of type (") + VarTypeName(Type()) +
                        ") into type (" + VarTypeName(to) + ")";
   if (IsString()) detail += ": \"" + std::get<std::string>(value_) + "\"";
-  throw EVariantTypeCastError(platform_text::kValueOfWrongKind, detail);
+  throw EVariantTypeCastError(ErrorCode::ValueOfWrongKind, detail);
 }
 
 std::string Variant::ToString() const {
   switch (Type()) {
-    case VarType::Null: return "";
-    case VarType::Boolean: return std::get<bool>(value_) ? "True" : "False";
-    case VarType::Integer: return IntToStr(std::get<int64_t>(value_));
-    case VarType::Double: return FloatToStr(std::get<double>(value_));
-    case VarType::String: return std::get<std::string>(value_);
-    case VarType::DateTime: return DateTimeToStr(std::get<TDateTime>(value_));
-    default: CastError(VarType::String);
+    case VarType::Null:
+      return "";
+    case VarType::Boolean:
+      return std::get<bool>(value_) ? "True" : "False";
+    case VarType::Integer:
+      return IntToStr(std::get<int64_t>(value_));
+    case VarType::Double:
+      return FloatToStr(std::get<double>(value_));
+    case VarType::String:
+      return std::get<std::string>(value_);
+    case VarType::DateTime:
+      return DateTimeToStr(std::get<TDateTime>(value_));
+    default:
+      CastError(VarType::String);
   }
 }
 
 std::optional<double> Variant::TryToDouble() const {
   switch (Type()) {
-    case VarType::Boolean: return std::get<bool>(value_) ? -1.0 : 0.0;
-    case VarType::Integer: return static_cast<double>(std::get<int64_t>(value_));
-    case VarType::Double: return std::get<double>(value_);
-    case VarType::DateTime: return std::get<TDateTime>(value_).value;
-    case VarType::String: return TryStrToFloat(std::get<std::string>(value_));
-    default: return std::nullopt;
+    case VarType::Boolean:
+      return std::get<bool>(value_) ? -1.0 : 0.0;
+    case VarType::Integer:
+      return static_cast<double>(std::get<int64_t>(value_));
+    case VarType::Double:
+      return std::get<double>(value_);
+    case VarType::DateTime:
+      return std::get<TDateTime>(value_).value;
+    case VarType::String:
+      return TryStrToFloat(std::get<std::string>(value_));
+    default:
+      return std::nullopt;
   }
 }
 
@@ -86,8 +109,10 @@ double Variant::ToDouble() const {
 
 std::optional<int64_t> Variant::TryToInt() const {
   switch (Type()) {
-    case VarType::Boolean: return std::get<bool>(value_) ? -1 : 0;
-    case VarType::Integer: return std::get<int64_t>(value_);
+    case VarType::Boolean:
+      return std::get<bool>(value_) ? -1 : 0;
+    case VarType::Integer:
+      return std::get<int64_t>(value_);
     case VarType::String: {
       auto d = TryStrToFloat(std::get<std::string>(value_));
       if (!d || std::isnan(*d) || std::fabs(*d) > 9.2e18) return std::nullopt;
@@ -99,7 +124,8 @@ std::optional<int64_t> Variant::TryToInt() const {
       if (std::isnan(d) || std::fabs(d) > 9.2e18) return std::nullopt;
       return static_cast<int64_t>(std::llround(d));  // the platform rounds, it does not truncate
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -110,9 +136,12 @@ int64_t Variant::ToInt() const {
 
 bool Variant::ToBool() const {
   switch (Type()) {
-    case VarType::Boolean: return std::get<bool>(value_);
-    case VarType::Integer: return std::get<int64_t>(value_) != 0;
-    case VarType::Double: return std::get<double>(value_) != 0.0;
+    case VarType::Boolean:
+      return std::get<bool>(value_);
+    case VarType::Integer:
+      return std::get<int64_t>(value_) != 0;
+    case VarType::Double:
+      return std::get<double>(value_) != 0.0;
     case VarType::String: {
       const std::string& s = std::get<std::string>(value_);
       if (SameText(Trim(s), "true")) return true;
@@ -120,23 +149,27 @@ bool Variant::ToBool() const {
       if (auto d = TryStrToFloat(s)) return *d != 0.0;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CastError(VarType::Boolean);
 }
 
 TDateTime Variant::ToDateTime() const {
   switch (Type()) {
-    case VarType::DateTime: return std::get<TDateTime>(value_);
+    case VarType::DateTime:
+      return std::get<TDateTime>(value_);
     case VarType::Integer:
-    case VarType::Double: return TDateTime(*TryToDouble());
+    case VarType::Double:
+      return TDateTime(*TryToDouble());
     case VarType::String:
       try {
         return StrToDateTime(std::get<std::string>(value_));
       } catch (const EConvertError&) {
         break;
       }
-    default: break;
+    default:
+      break;
   }
   CastError(VarType::DateTime);
 }
@@ -153,7 +186,7 @@ const DataPacket& Variant::AsPacket() const {
 
 const std::string& Variant::FaultText() const {
   if (!IsFault())
-    throw EVariantTypeCastError(platform_text::kInternalError, "Variant is not a server fault");
+    throw EVariantTypeCastError(ErrorCode::InternalError, "Variant is not a server fault");
   return std::get<FaultValue>(value_).message;
 }
 
@@ -182,7 +215,7 @@ const Variant& Variant::operator[](size_t index) const {
   const VariantArray& items = AsArray();
   if (index >= items.size())
     throw EVariantBadIndexError(
-        platform_text::kValueOfWrongKind,
+        ErrorCode::ValueOfWrongKind,
         "Variant array index " + std::to_string(index) + " out of bounds " +
             (items.empty() ? std::string("(the array is empty)")
                            : "[0.." + std::to_string(items.size() - 1) + "]"));
@@ -193,19 +226,26 @@ bool Variant::operator==(const Variant& other) const {
   if (IsNumeric() && other.IsNumeric()) return *TryToDouble() == *other.TryToDouble();
   if (Type() != other.Type()) return false;
   switch (Type()) {
-    case VarType::Array: return AsArray() == other.AsArray();
-    case VarType::Packet: return AsPacket() == other.AsPacket();
-    default: return value_ == other.value_;
+    case VarType::Array:
+      return AsArray() == other.AsArray();
+    case VarType::Packet:
+      return AsPacket() == other.AsPacket();
+    default:
+      return value_ == other.value_;
   }
 }
 
-Variant VarArrayOf(VariantArray items) { return Variant(std::move(items)); }
+Variant VarArrayOf(VariantArray items) {
+  return Variant(std::move(items));
+}
 
 int VarArrayLowBound(const Variant& array) {
   array.AsArray();
   return 0;
 }
 
-int VarArrayHighBound(const Variant& array) { return static_cast<int>(array.ArrayLength()) - 1; }
+int VarArrayHighBound(const Variant& array) {
+  return static_cast<int>(array.ArrayLength()) - 1;
+}
 
 }  // namespace rg

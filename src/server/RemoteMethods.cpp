@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/Errors.h"
-#include "platform/PlatformTexts.h"
 
 namespace rg::srv {
 
@@ -11,7 +10,7 @@ const RemoteMethod& FindRemoteMethod(std::string_view module, std::string_view n
   for (const RemoteMethod& m : kRemoteMethods)
     if (m.module == module && m.name == name) return m;
   // Only a slip of this program asks for a method outside the list.
-  throw EServerError(platform_text::kInternalError,
+  throw EServerError(ErrorCode::InternalError,
                      "Unknown method " + std::string(name) + " of " + std::string(module));
 }
 

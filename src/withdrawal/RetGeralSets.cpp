@@ -5,7 +5,6 @@
 
 #include "apportionment/WithdrawalLine.h"
 #include "platform/Errors.h"
-#include "platform/PlatformTexts.h"
 
 namespace rg::retgeral {
 
@@ -32,7 +31,7 @@ void ExpectLoadable(const TDataSet& set, const Variant& packet) {
                                      [&def](const FieldDef& c) { return c.name == def.name; });
     if (!carried)
       throw EDatabaseError(
-          platform_text::kDataNotLoaded,
+          ErrorCode::DataNotLoaded,
           "Field '" + def.name + "' not found in the data packet of " + set.Name());
   }
 }
