@@ -75,9 +75,23 @@ std::string MaskPassword(std::string message, const std::string& conninfo) {
   return message;
 }
 
-std::string ErrorMessage(const PGresult* result, PGconn* conn) {
+// The server's SQLSTATE says what failed; a connection that went down leaves none.
+ErrorCode CodeOf(const PGresult* result, PGconn* conn) {
+  if (PQstatus(conn) == CONNECTION_BAD) return ErrorCode::ConnectionLost;
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string_view sqlState = state ? state : "";
+  if (sqlState == "23505") return ErrorCode::UniqueViolation;
+  if (sqlState == "42601") return ErrorCode::SyntaxError;
+  if (sqlState == "42P01" || sqlState == "42703" || sqlState == "42883")
+    return ErrorCode::UnknownObject;
+  // Class 08 is the connection's; 57P01 to 57P03 a server shutting down or starting.
+  if (sqlState.starts_with("08") || sqlState.starts_with("57P")) return ErrorCode::ConnectionLost;
+  return ErrorCode::DatabaseFailed;
+}
+
+CodedText Failure(const PGresult* result, PGconn* conn) {
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  return primary ? primary : PQerrorMessage(conn);
+  return ErrorText(CodeOf(result, conn), {primary ? primary : PQerrorMessage(conn)});
 }
 
 // Parameter values in libpq's text form, kept alive for the call.
@@ -111,8 +125,8 @@ class BoundParams {
       case VarType::DateTime:
         return Push(SqlDateTimeText(value.ToDateTime()), kTimestamp);
       default:
-        throw EDatabaseError("Parameter '" + name + "' cannot take a value of type " +
-                             VarTypeName(value.Type()));
+        throw EDatabaseError(
+            ErrorText(ErrorCode::ParameterTypeRefused, {name, VarTypeName(value.Type())}));
     }
   }
   void Push(std::optional<std::string> text, unsigned type) {
@@ -131,7 +145,7 @@ class BoundParams {
 };
 
 [[noreturn]] void NotA(const FieldDef& field, const char* what) {
-  throw EDatabaseError("Column '" + field.name + "' holds a value that is not a " + what);
+  throw EDatabaseError(ErrorText(ErrorCode::ColumnValueNotA, {field.name, what}));
 }
 
 Variant ReadValue(std::string_view text, const FieldDef& field) {
@@ -206,7 +220,7 @@ Result Run(PGconn* conn, const std::string& sql, const SqlParams& params) {
                              bound.Values(), nullptr, nullptr, 0),
                 &PQclear);
   if (!Succeeded(result.get()))
-    throw EDatabaseError(DatabaseErrorText(ErrorMessage(result.get(), conn), sql));
+    throw EDatabaseError(DatabaseErrorText(Failure(result.get(), conn), sql));
   return result;
 }
 
@@ -253,8 +267,7 @@ void AppendCopyValue(std::string& out, const Variant& value) {
       }
       return;
     default:
-      throw EDatabaseError(std::string("A copied value cannot be of type ") +
-                           VarTypeName(value.Type()));
+      throw EDatabaseError(ErrorText(ErrorCode::CopyValueType, {VarTypeName(value.Type())}));
   }
 }
 
@@ -263,7 +276,7 @@ void AppendCopyValue(std::string& out, const Variant& value) {
 PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
   // A malformed string would be echoed in part by libpq, password and all.
   PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
-  if (!options) throw EDatabaseError("Invalid PostgreSQL connection string");
+  if (!options) throw EDatabaseError(ErrorCode::InvalidConnectionString);
   PQconninfoFree(options);
 
   conn_ = PQconnectdb(conninfo.c_str());
@@ -271,7 +284,8 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
     std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
     PQfinish(conn_);
     conn_ = nullptr;
-    throw EDatabaseError("Cannot connect to PostgreSQL: " + Trim(MaskPassword(message, conninfo)));
+    throw EDatabaseError(
+        ErrorText(ErrorCode::CannotConnect, {Trim(MaskPassword(message, conninfo))}));
   }
   // Notices ("already exists, skipping") are no errors and must not reach stderr.
   PQsetNoticeProcessor(
@@ -296,7 +310,7 @@ void PostgresDatabase::Close() {
 }
 
 pg_conn* PostgresDatabase::Handle() const {
-  if (!conn_) throw EDatabaseError("The database connection is closed");
+  if (!conn_) throw EDatabaseError(ErrorCode::ConnectionClosed);
   return conn_;
 }
 
@@ -339,14 +353,13 @@ void PostgresDatabase::InsertRows(const std::string& table, const std::vector<st
   // Checked before the copy starts, so a refusal leaves the transaction usable.
   for (const Row& row : rows)
     if (row.size() != columns.size())
-      throw EDatabaseError(
-          DatabaseErrorText("A row has another number of values than columns", sql));
+      throw EDatabaseError(DatabaseErrorText(ErrorText(ErrorCode::RowWidthMismatch), sql));
   Result started(PQexec(conn, sql.c_str()), &PQclear);
   if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
-    throw EDatabaseError(DatabaseErrorText(ErrorMessage(started.get(), conn), sql));
+    throw EDatabaseError(DatabaseErrorText(Failure(started.get(), conn), sql));
   constexpr size_t kChunk = 1 << 20;
   std::string buffer;
-  std::string refusal;
+  CodedText refusal;
   try {
     for (const Row& row : rows) {
       for (size_t i = 0; i < row.size(); ++i) {
@@ -356,31 +369,31 @@ void PostgresDatabase::InsertRows(const std::string& table, const std::vector<st
       buffer += '\n';
       if (buffer.size() >= kChunk) {
         if (PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
-          throw EDatabaseError(PQerrorMessage(conn));
+          throw EDatabaseError(Failure(nullptr, conn));
         buffer.clear();
       }
     }
     if (!buffer.empty() && PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
-      throw EDatabaseError(PQerrorMessage(conn));
+      throw EDatabaseError(Failure(nullptr, conn));
   } catch (const EDatabaseError& e) {
-    refusal = e.what();
+    refusal = e.CodedMessage();
   }
   // Ending the copy with a refusal makes the server drop what it received.
-  PQputCopyEnd(conn, refusal.empty() ? nullptr : refusal.c_str());
-  std::string failure;
+  PQputCopyEnd(conn, refusal.text.empty() ? nullptr : refusal.text.c_str());
+  CodedText failure;
   while (PGresult* raw = PQgetResult(conn)) {
     Result result(raw, &PQclear);
-    if (failure.empty() && !Succeeded(result.get())) failure = ErrorMessage(result.get(), conn);
+    if (failure.text.empty() && !Succeeded(result.get())) failure = Failure(result.get(), conn);
   }
-  if (!refusal.empty()) throw EDatabaseError(DatabaseErrorText(refusal, sql));
-  if (!failure.empty()) throw EDatabaseError(DatabaseErrorText(failure, sql));
+  if (!refusal.text.empty()) throw EDatabaseError(DatabaseErrorText(refusal, sql));
+  if (!failure.text.empty()) throw EDatabaseError(DatabaseErrorText(failure, sql));
 }
 
 void PostgresDatabase::ExecuteScript(const std::string& sql) {
   PGconn* conn = Handle();
   Result result(PQexec(conn, sql.c_str()), &PQclear);
   if (!Succeeded(result.get()))
-    throw EDatabaseError(DatabaseErrorText(ErrorMessage(result.get(), conn), sql));
+    throw EDatabaseError(DatabaseErrorText(Failure(result.get(), conn), sql));
 }
 
 bool PostgresDatabase::InTransaction() const {
@@ -389,22 +402,22 @@ bool PostgresDatabase::InTransaction() const {
 }
 
 void PostgresDatabase::Begin() {
-  if (InTransaction()) throw EDatabaseError("A transaction is already in progress");
+  if (InTransaction()) throw EDatabaseError(ErrorCode::TransactionInProgress);
   ExecuteScript("BEGIN");
 }
 
 // COMMIT of a transaction that already failed silently rolls back; say so instead.
 void PostgresDatabase::Commit() {
-  if (!InTransaction()) throw EDatabaseError("No transaction is in progress");
+  if (!InTransaction()) throw EDatabaseError(ErrorCode::NoTransaction);
   if (PQtransactionStatus(Handle()) == PQTRANS_INERROR) {
     ExecuteScript("ROLLBACK");
-    throw EDatabaseError("The transaction failed earlier and was rolled back");
+    throw EDatabaseError(ErrorCode::TransactionRolledBack);
   }
   ExecuteScript("COMMIT");
 }
 
 void PostgresDatabase::Rollback() {
-  if (!InTransaction()) throw EDatabaseError("No transaction is in progress");
+  if (!InTransaction()) throw EDatabaseError(ErrorCode::NoTransaction);
   ExecuteScript("ROLLBACK");
 }
 

@@ -12,12 +12,26 @@
 namespace rg {
 namespace {
 
-[[noreturn]] void Fail(sqlite3* db, const std::string& sql) {
-  throw EDatabaseError(DatabaseErrorText(sqlite3_errmsg(db), sql));
-}
-
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
+}
+
+// What failed, as far as SQLite's extended code and its words tell: it has one code for
+// a bad statement, whether its syntax or a name in it.
+CodedText Failure(int extendedCode, const std::string& message) {
+  ErrorCode code = ErrorCode::DatabaseFailed;
+  if (extendedCode == SQLITE_CONSTRAINT_UNIQUE || extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY)
+    code = ErrorCode::UniqueViolation;
+  else if (Contains(message, "syntax error") || message.rfind("incomplete input", 0) == 0)
+    code = ErrorCode::SyntaxError;
+  else if (message.rfind("no such ", 0) == 0)
+    code = ErrorCode::UnknownObject;
+  return ErrorText(code, {message});
+}
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& sql) {
+  throw EDatabaseError(
+      DatabaseErrorText(Failure(sqlite3_extended_errcode(db), sqlite3_errmsg(db)), sql));
 }
 
 // "VARCHAR(20)" -> 20; 0 when the declaration gives no length.
@@ -49,11 +63,11 @@ class Statement {
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail) !=
         SQLITE_OK)
       Fail(db, sql);
-    if (!stmt_) throw EDatabaseError(DatabaseErrorText("Empty SQL statement", sql));
+    if (!stmt_) throw EDatabaseError(DatabaseErrorText(ErrorText(ErrorCode::EmptyStatement), sql));
     if (Trim(tail).find_first_not_of(';') != std::string::npos) {
       // The destructor does not run for a constructor that throws.
       sqlite3_finalize(stmt_);
-      throw EDatabaseError(DatabaseErrorText("Only one statement may be run at a time", sql));
+      throw EDatabaseError(DatabaseErrorText(ErrorText(ErrorCode::OneStatementOnly), sql));
     }
   }
   ~Statement() { sqlite3_finalize(stmt_); }
@@ -66,7 +80,8 @@ class Statement {
   void Bind(const SqlParams& params) {
     for (int i = 1, n = sqlite3_bind_parameter_count(stmt_); i <= n; ++i) {
       const char* name = sqlite3_bind_parameter_name(stmt_, i);
-      if (!name) throw EDatabaseError(DatabaseErrorText("Parameters must be named (:NAME)", sql_));
+      if (!name)
+        throw EDatabaseError(DatabaseErrorText(ErrorText(ErrorCode::ParametersMustBeNamed), sql_));
       if (BindValue(i, name + 1, RequireParam(params, name + 1)) != SQLITE_OK) Fail(db_, sql_);
     }
   }
@@ -102,8 +117,8 @@ class Statement {
       case VarType::DateTime:
         return BindText(index, SqlDateTimeText(value.ToDateTime()));
       default:
-        throw EDatabaseError("Parameter '" + std::string(name) + "' cannot take a value of type " +
-                             VarTypeName(value.Type()));
+        throw EDatabaseError(
+            ErrorText(ErrorCode::ParameterTypeRefused, {name, VarTypeName(value.Type())}));
     }
   }
   int BindText(int index, const std::string& text) {
@@ -238,7 +253,7 @@ class ResultReader {
 
   // The value itself stays out of the message: it may be user data.
   [[noreturn]] static void NotA(const Column& column, const char* what) {
-    throw EDatabaseError("Column '" + column.def.name + "' holds a value that is not a " + what);
+    throw EDatabaseError(ErrorText(ErrorCode::ColumnValueNotA, {column.def.name, what}));
   }
 
   sqlite3_stmt* stmt_;
@@ -254,7 +269,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;
-    throw EDatabaseError("Cannot open database '" + path + "': " + message);
+    throw EDatabaseError(ErrorText(ErrorCode::CannotOpenDatabase, {path, message}));
   }
   // The server and the host may write the same file; wait for a lock rather than fail.
   sqlite3_busy_timeout(db_, 5000);
@@ -270,7 +285,7 @@ void SqliteDatabase::Close() {
 }
 
 sqlite3* SqliteDatabase::Handle() const {
-  if (!db_) throw EDatabaseError("The database connection is closed");
+  if (!db_) throw EDatabaseError(ErrorCode::ConnectionClosed);
   return db_;
 }
 
@@ -319,8 +334,7 @@ void SqliteDatabase::InsertRows(const std::string& table, const std::vector<std:
   // Checked before the first row goes in, so a refusal stores none of them.
   for (const Row& row : rows)
     if (row.size() != columns.size())
-      throw EDatabaseError(
-          DatabaseErrorText("A row has another number of values than columns", sql));
+      throw EDatabaseError(DatabaseErrorText(ErrorText(ErrorCode::RowWidthMismatch), sql));
   Statement statement(Handle(), sql);
   for (const Row& row : rows) {
     statement.BindRow(row);
@@ -334,7 +348,7 @@ void SqliteDatabase::ExecuteScript(const std::string& sql) {
   if (sqlite3_exec(Handle(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
     std::string message = error ? error : sqlite3_errmsg(db_);
     sqlite3_free(error);
-    throw EDatabaseError(DatabaseErrorText(message, sql));
+    throw EDatabaseError(DatabaseErrorText(Failure(sqlite3_extended_errcode(db_), message), sql));
   }
 }
 
@@ -345,17 +359,17 @@ bool SqliteDatabase::InTransaction() const {
 // IMMEDIATE takes the write lock at once, so two writers wait for each other instead of
 // one of them failing halfway through its transaction.
 void SqliteDatabase::Begin() {
-  if (InTransaction()) throw EDatabaseError("A transaction is already in progress");
+  if (InTransaction()) throw EDatabaseError(ErrorCode::TransactionInProgress);
   ExecuteScript("BEGIN IMMEDIATE");
 }
 
 void SqliteDatabase::Commit() {
-  if (!InTransaction()) throw EDatabaseError("No transaction is in progress");
+  if (!InTransaction()) throw EDatabaseError(ErrorCode::NoTransaction);
   ExecuteScript("COMMIT");
 }
 
 void SqliteDatabase::Rollback() {
-  if (!InTransaction()) throw EDatabaseError("No transaction is in progress");
+  if (!InTransaction()) throw EDatabaseError(ErrorCode::NoTransaction);
   ExecuteScript("ROLLBACK");
 }
 

@@ -68,6 +68,35 @@ constexpr Entry kTable[] = {
      "A server fault is not a value and has no typed JSON form"},
     {ErrorCode::TextNotUtf8, "TextNotUtf8", "A text that is not valid UTF-8 has no JSON form"},
     {ErrorCode::ServerFault, "ServerFault", "%s"},
+
+    {ErrorCode::DatabaseFailed, "DatabaseFailed", "%s"},
+    {ErrorCode::UniqueViolation, "UniqueViolation", "%s"},
+    {ErrorCode::SyntaxError, "SyntaxError", "%s"},
+    {ErrorCode::UnknownObject, "UnknownObject", "%s"},
+    {ErrorCode::ConnectionLost, "ConnectionLost", "%s"},
+    {ErrorCode::EmptyStatement, "EmptyStatement", "Empty SQL statement"},
+    {ErrorCode::OneStatementOnly, "OneStatementOnly", "Only one statement may be run at a time"},
+    {ErrorCode::ParametersMustBeNamed, "ParametersMustBeNamed", "Parameters must be named (:NAME)"},
+    {ErrorCode::ParameterHasNoValue, "ParameterHasNoValue", "Parameter '%s' has no value"},
+    // The parameter, the variant's kind.
+    {ErrorCode::ParameterTypeRefused, "ParameterTypeRefused",
+     "Parameter '%s' cannot take a value of type %s"},
+    {ErrorCode::RowWidthMismatch, "RowWidthMismatch",
+     "A row has another number of values than columns"},
+    // The column, what it should hold ("date", "number").
+    {ErrorCode::ColumnValueNotA, "ColumnValueNotA", "Column '%s' holds a value that is not a %s"},
+    {ErrorCode::CopyValueType, "CopyValueType", "A copied value cannot be of type %s"},
+    // The file, the database's words.
+    {ErrorCode::CannotOpenDatabase, "CannotOpenDatabase", "Cannot open database '%s': %s"},
+    {ErrorCode::InvalidConnectionString, "InvalidConnectionString",
+     "Invalid PostgreSQL connection string"},
+    {ErrorCode::CannotConnect, "CannotConnect", "Cannot connect to PostgreSQL: %s"},
+    {ErrorCode::ConnectionClosed, "ConnectionClosed", "The database connection is closed"},
+    {ErrorCode::TransactionInProgress, "TransactionInProgress",
+     "A transaction is already in progress"},
+    {ErrorCode::NoTransaction, "NoTransaction", "No transaction is in progress"},
+    {ErrorCode::TransactionRolledBack, "TransactionRolledBack",
+     "The transaction failed earlier and was rolled back"},
 };
 
 constexpr bool InEnumOrder() {

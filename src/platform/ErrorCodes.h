@@ -45,6 +45,29 @@ enum class ErrorCode : uint16_t {
   FaultHasNoJson,
   TextNotUtf8,
   ServerFault,  // the application server's own text, as its fault gave it
+
+  // Databases, the same for every back end. The first five carry the database's own
+  // words, told apart where the back end can say what happened.
+  DatabaseFailed,
+  UniqueViolation,
+  SyntaxError,
+  UnknownObject,  // a table, column or function the database does not have
+  ConnectionLost,
+  EmptyStatement,
+  OneStatementOnly,
+  ParametersMustBeNamed,
+  ParameterHasNoValue,
+  ParameterTypeRefused,
+  RowWidthMismatch,
+  ColumnValueNotA,
+  CopyValueType,
+  CannotOpenDatabase,
+  InvalidConnectionString,
+  CannotConnect,
+  ConnectionClosed,
+  TransactionInProgress,
+  NoTransaction,
+  TransactionRolledBack,
 };
 
 struct CodedText {

@@ -48,10 +48,11 @@ void Transaction::Commit() {
   done_ = true;
 }
 
-std::string DatabaseErrorText(const std::string& message, const std::string& sql) {
-  std::string text = Trim(message);
-  std::string line = SqlFirstLine(sql);
-  return line.empty() ? text : text + "; statement: " + line;
+CodedText DatabaseErrorText(CodedText text, const std::string& sql) {
+  text.text = Trim(text.text);
+  const std::string line = SqlFirstLine(sql);
+  if (!line.empty()) text.text += "; statement: " + line;
+  return text;
 }
 
 }  // namespace rg

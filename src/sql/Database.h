@@ -2,7 +2,9 @@
 // A database connection the host's queries and the application server read and write
 // through. Results come back as packets; parameters are ":NAME" in the text and are
 // always bound. Failures raise EDatabaseError with the database's message and the first
-// line of the statement, never a parameter value (those are often user data).
+// line of the statement, never a parameter value (those are often user data), and with
+// the code of what happened where the back end can tell (a unique key, the syntax, an
+// unknown table or column, a lost connection), ErrorCode::DatabaseFailed where not.
 //
 // One connection serves one thread at a time; share it between threads behind a lock.
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/DataPacket.h"
+#include "platform/ErrorCodes.h"
 #include "sql/SqlParams.h"
 
 namespace rg {
@@ -68,7 +71,8 @@ class Transaction {
   bool done_ = false;
 };
 
-// "no such table: X; statement: SELECT ...": the message every back end raises.
-std::string DatabaseErrorText(const std::string& message, const std::string& sql);
+// "no such table: X; statement: SELECT ...": the message every back end raises, the
+// table's text or the database's own words with the statement's first line.
+CodedText DatabaseErrorText(CodedText text, const std::string& sql);
 
 }  // namespace rg

@@ -103,7 +103,7 @@ PositionalSql ToPositionalSql(std::string_view sql) {
 const Variant& RequireParam(const SqlParams& params, std::string_view name) {
   auto it = params.find(name);
   if (it == params.end())
-    throw EDatabaseError("Parameter '" + std::string(name) + "' has no value");
+    throw EDatabaseError(ErrorText(ErrorCode::ParameterHasNoValue, {std::string(name)}));
   return it->second;
 }
 

@@ -22,6 +22,17 @@ bool Mentions(const std::exception& e, const std::string& text) {
   return std::string(e.what()).find(text) != std::string::npos;
 }
 
+// The code of the database error `work` raises; None when it raises none.
+template <typename Work>
+ErrorCode CodeOf(Work work) {
+  try {
+    work();
+  } catch (const EDatabaseError& e) {
+    return e.Code();
+  }
+  return ErrorCode::None;
+}
+
 const Variant& Value(const DataPacket& packet, size_t row, const char* field) {
   int index = packet.FieldIndex(field);
   EXPECT_GE(index, 0) << field;
@@ -186,6 +197,7 @@ TEST_P(DatabaseTest, MissingParameterIsNamed) {
     db_->Query("SELECT * FROM PRODUTO WHERE CDARVPROD = :P_CDPRODUTO", {{"P_OTHER", "1"}});
     FAIL() << "a missing parameter must raise";
   } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::ParameterHasNoValue);
     EXPECT_TRUE(Mentions(e, "P_CDPRODUTO")) << e.what();
   }
 }
@@ -195,12 +207,46 @@ TEST_P(DatabaseTest, ErrorsCarryTheDatabaseMessageAndFirstLineButNoValues) {
     db_->Query("SELECT A FROM NO_SUCH_TABLE\n WHERE A = :P", {{"P", "secret-value"}});
     FAIL() << "an unknown table must raise";
   } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::UnknownObject) << e.what();
     EXPECT_TRUE(Mentions(e, "no_such_table") || Mentions(e, "NO_SUCH_TABLE")) << e.what();
     EXPECT_TRUE(Mentions(e, "SELECT A FROM NO_SUCH_TABLE")) << e.what();
     EXPECT_FALSE(Mentions(e, "WHERE")) << e.what();
     EXPECT_FALSE(Mentions(e, "secret-value")) << e.what();
   }
-  EXPECT_THROW(db_->ExecuteScript("CREATE TABLE"), EDatabaseError);
+}
+
+// Both back ends tell the failures a caller may act on from any other.
+TEST_P(DatabaseTest, FailuresCarryWhatHappened) {
+  db_->ExecuteScript("CREATE TABLE T (N INTEGER PRIMARY KEY, S VARCHAR(5) UNIQUE)");
+  db_->Execute("INSERT INTO T VALUES (1, 'a')");
+  struct Case {
+    const char* sql;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"INSERT INTO T VALUES (1, 'b')", ErrorCode::UniqueViolation},
+      {"INSERT INTO T VALUES (2, 'a')", ErrorCode::UniqueViolation},
+      {"INSERT INTO T VALUES ('x', 'b')", ErrorCode::DatabaseFailed},
+      {"SELEC N FROM T", ErrorCode::SyntaxError},
+      {"CREATE TABLE", ErrorCode::SyntaxError},
+      {"SELECT NO_SUCH_COLUMN FROM T", ErrorCode::UnknownObject},
+      {"SELECT N FROM NO_SUCH_TABLE", ErrorCode::UnknownObject},
+      {"SELECT N FROM T; SELECT N FROM T", ErrorCode::OneStatementOnly},
+  };
+  for (const Case& c : cases) {
+    // PostgreSQL takes two statements in one script, so only the single-statement calls.
+    if (c.code == ErrorCode::OneStatementOnly && GetParam() != "sqlite") continue;
+    EXPECT_EQ(CodeOf([&] { db_->Execute(c.sql); }), c.code) << c.sql;
+  }
+  EXPECT_EQ(CodeOf([&] { db_->ExecuteScript("CREATE TABLE"); }), ErrorCode::SyntaxError);
+  EXPECT_EQ(CodeOf([&] {
+              db_->InsertRows("T", {"N", "S"}, {{Variant(3)}});
+            }),
+            ErrorCode::RowWidthMismatch);
+  EXPECT_EQ(CodeOf([&] {
+              db_->InsertRows("T", {"N", "S"}, {{Variant(1), Variant("c")}});
+            }),
+            ErrorCode::UniqueViolation);
 }
 
 TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted) {
@@ -217,11 +263,12 @@ TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted) {
   {
     Transaction transaction(*db_);
     db_->Execute("INSERT INTO T VALUES (2)");
-    EXPECT_THROW(db_->Begin(), EDatabaseError);
+    EXPECT_EQ(CodeOf([&] { db_->Begin(); }), ErrorCode::TransactionInProgress);
     transaction.Commit();
   }
   EXPECT_EQ(db_->Query("SELECT N FROM T").RowCount(), 1u);
-  EXPECT_THROW(db_->Commit(), EDatabaseError);
+  EXPECT_EQ(CodeOf([&] { db_->Commit(); }), ErrorCode::NoTransaction);
+  EXPECT_EQ(CodeOf([&] { db_->Rollback(); }), ErrorCode::NoTransaction);
 }
 
 TEST_P(DatabaseTest, ExecuteCountsTheRowsItChanged) {
@@ -268,12 +315,7 @@ TEST_P(DatabaseTest, ProductLookupListsOwnStockProductsOfTheLevel) {
 TEST_P(DatabaseTest, ClosedConnectionRefusesWork) {
   db_->Close();
   EXPECT_FALSE(db_->Connected());
-  try {
-    db_->Query("SELECT 1");
-    FAIL() << "a closed connection must raise";
-  } catch (const EDatabaseError& e) {
-    EXPECT_TRUE(Mentions(e, "closed")) << e.what();
-  }
+  EXPECT_EQ(CodeOf([&] { db_->Query("SELECT 1"); }), ErrorCode::ConnectionClosed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::Values("sqlite", "postgresql"),
@@ -308,6 +350,7 @@ TEST(SqliteDatabase, DateTextsInEitherFormReadAsDates) {
     db.Query("SELECT D FROM T");
     FAIL() << "a text that is no date must raise";
   } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::ColumnValueNotA);
     EXPECT_TRUE(Mentions(e, "'D'")) << e.what();
     EXPECT_FALSE(Mentions(e, "soon")) << e.what();
   }
@@ -315,7 +358,7 @@ TEST(SqliteDatabase, DateTextsInEitherFormReadAsDates) {
 
 TEST(SqliteDatabase, OneStatementAtATime) {
   SqliteDatabase db(":memory:");
-  EXPECT_THROW(db.Query("SELECT 1; SELECT 2"), EDatabaseError);
+  EXPECT_EQ(CodeOf([&] { db.Query("SELECT 1; SELECT 2"); }), ErrorCode::OneStatementOnly);
   EXPECT_EQ(db.Query("SELECT 1;").RowCount(), 1u);
 }
 
@@ -324,10 +367,23 @@ TEST(PostgresDatabase, FailedConnectionHidesThePassword) {
     PostgresDatabase db("host=127.0.0.1 port=1 user=nobody password=hunter2 connect_timeout=2");
     FAIL() << "nothing listens on port 1";
   } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::CannotConnect);
     EXPECT_TRUE(Mentions(e, "127.0.0.1")) << e.what();
     EXPECT_FALSE(Mentions(e, "hunter2")) << e.what();
   }
-  EXPECT_THROW(PostgresDatabase("password=hunter2 nonsense"), EDatabaseError);
+  EXPECT_EQ(CodeOf([] { PostgresDatabase("password=hunter2 nonsense"); }),
+            ErrorCode::InvalidConnectionString);
+}
+
+// A connection the server ends mid-session reads as lost, not as a failed statement.
+TEST(PostgresDatabase, AConnectionEndedByTheServerIsLost) {
+  const char* dsn = std::getenv("RETGERAL_PG_DSN");
+  if (!dsn || !*dsn) GTEST_SKIP() << "RETGERAL_PG_DSN is not set; no PostgreSQL to test";
+  PostgresDatabase victim(dsn), other(dsn);
+  const Variant pid = victim.Query("SELECT pg_backend_pid() AS P").RowAt(0)[0];
+  // The time-out makes the call wait until the session has ended.
+  other.Query("SELECT pg_terminate_backend(CAST(:P AS INTEGER), 5000) AS T", {{"P", pid}});
+  EXPECT_EQ(CodeOf([&] { victim.Query("SELECT 1"); }), ErrorCode::ConnectionLost);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(SqlParams, ValuesAreFoundWithoutRegardToCase) {
     RequireParam(params, "P_TCDPRODUTO");
     FAIL() << "a missing parameter must raise";
   } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::ParameterHasNoValue);
     EXPECT_NE(std::string(e.what()).find("P_TCDPRODUTO"), std::string::npos) << e.what();
   }
 }
