@@ -177,7 +177,7 @@ void StockLocationDialog::WriteChoice() {
 }
 
 void ChooseStockLocation(const StockLocationRequest& request, QWidget* parent) {
-  if (request.record == nullptr) throw Exception("The stock-location chooser needs a record");
+  if (request.record == nullptr) throw Exception(ErrorCode::StockChooserNeedsRecord);
   StockLocationDialog dialog(request, parent);
   while (dialog.exec() == QDialog::Accepted) {
     try {

@@ -36,10 +36,10 @@ bool RunUserAction(const std::function<void()>& action) {
   } catch (const std::exception& e) {
     // Not one of ours, so it carries no sentence for the user; what it says is kept for
     // whoever is asked to help.
-    ShowUnhandled(host_text::kInternalError, e.what());
+    ShowUnhandled(std::string(TextOf(ErrorCode::InternalError)), e.what());
     return false;
   } catch (...) {
-    ShowUnhandled(host_text::kInternalError, "");
+    ShowUnhandled(std::string(TextOf(ErrorCode::InternalError)), "");
     return false;
   }
 }

@@ -25,7 +25,7 @@ bool ConfirmYesNo(const std::string& text) {
 // The error is raised rather than shown here: the dispatcher shows it once, and the
 // callers' clean-up runs on the way out either way.
 Variant CheckResultServ(const Variant& answer, bool /*showError*/, int /*flags*/) {
-  if (answer.IsFault()) throw EServerError(answer.FaultText());
+  if (answer.IsFault()) throw EServerError(ErrorText(ErrorCode::ServerFault, {answer.FaultText()}));
   return answer;
 }
 

@@ -5,7 +5,6 @@
 #include "host/Session.h"
 #include "platform/Errors.h"
 #include "rpc/SessionProtocol.h"
-#include "rpc/TransportTexts.h"
 
 namespace rg {
 namespace {
@@ -28,11 +27,11 @@ Variant ConvertForCall(const std::string& method, int position, Convert&& conver
   try {
     return convert();
   } catch (const EVariantTypeCastError& e) {
-    throw EVariantTypeCastError(e.Message(), prefix + e.DetailOrMessage());
+    throw EVariantTypeCastError(e.CodedMessage(), prefix + e.DetailOrMessage());
   } catch (const EConvertError& e) {
-    throw EConvertError(e.Message(), prefix + e.DetailOrMessage());
+    throw EConvertError(e.CodedMessage(), prefix + e.DetailOrMessage());
   } catch (const EServerError& e) {
-    throw EServerError(e.Message(), prefix + e.DetailOrMessage());
+    throw EServerError(e.CodedMessage(), prefix + e.DetailOrMessage());
   }
 }
 
@@ -82,7 +81,7 @@ Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& 
   TNetConnection& c = connection_;
   if (!c.connected_ || !c.transport_) {
     if (c.connectError_) throw *c.connectError_;
-    throw transport_text::NotConnected(c.ServerName);
+    throw ETransportError(ErrorCode::NotConnected, c.ServerName);
   }
   std::vector<RemoteArg> remote;
   remote.reserve(args.size());
@@ -99,9 +98,9 @@ Variant TAppServer::Call(const std::string& method, const std::vector<CallArg>& 
   pending.reserve(reply.refs.size());
   for (const auto& [position, value] : reply.refs) {
     if (position < 1 || position > static_cast<int>(args.size()) || !args[position - 1].IsRef()) {
-      throw transport_text::Unreadable(method + ": the answer writes argument " +
-                                       std::to_string(position) +
-                                       ", which is not a by-reference argument");
+      throw ETransportError(ErrorCode::AnswerUnreadable,
+                            method + ": the answer writes argument " + std::to_string(position) +
+                                ", which is not a by-reference argument");
     }
     const RefArg& ref = args[position - 1].Ref();
     pending.emplace_back(
@@ -135,11 +134,12 @@ void TNetConnection::Connect() {
     if (BeforeConnect) BeforeConnect(*this);
     const TransportFactory& factory = InstalledFactory();
     if (!factory)
-      throw transport_text::NoTransport("no transport is installed (" + ServerName + ")");
+      throw ETransportError(ErrorCode::NoTransport,
+                            "no transport is installed (" + ServerName + ")");
     std::unique_ptr<Transport> transport = factory(*this);
     if (!transport)
-      throw transport_text::NoTransport("the transport factory gave no transport for " +
-                                        ServerName);
+      throw ETransportError(ErrorCode::NoTransport,
+                            "the transport factory gave no transport for " + ServerName);
     transport->Connect(Host, Port);
     const HostSession& host = rg::Host();
     transport->SignIn({host.Operador, host.Secret, host.FiliProc});

@@ -16,7 +16,7 @@ QueryTrace& Trace() {
 
 // Only a fault in a screen edits a lookup: nothing the user can do about it.
 [[noreturn]] void RefuseChange(TDataSet& set) {
-  throw EDatabaseError(host_text::kInternalError,
+  throw EDatabaseError(ErrorCode::InternalError,
                        "Query '" + set.Name() + "' is read-only and cannot be modified");
 }
 
@@ -70,11 +70,11 @@ std::string TADOIBQuery::SqlText(const std::string& dialect) const {
 Database& TADOIBQuery::ResolveConnection() const {
   Database* database = Connection ? Connection : DefaultDatabase();
   if (!database) {
-    throw EDatabaseError(host_text::kNoLookupDatabase,
+    throw EDatabaseError(ErrorCode::NoLookupDatabase,
                          "Query '" + Name() + "' has no database connection");
   }
   if (!database->Connected()) {
-    throw EDatabaseError(host_text::kLookupDatabaseClosed,
+    throw EDatabaseError(ErrorCode::LookupDatabaseClosed,
                          "Query '" + Name() + "': the database connection is closed");
   }
   return *database;
@@ -87,7 +87,7 @@ void TADOIBQuery::Open() {
     Database& database = ResolveConnection();
     const std::string sql = SqlText(database.Dialect());
     if (Trim(sql).empty()) {
-      throw EDatabaseError(host_text::kInternalError, "Query '" + Name() + "' has no SQL text");
+      throw EDatabaseError(ErrorCode::InternalError, "Query '" + Name() + "' has no SQL text");
     }
     if (Trace()) Trace()(*this);
     Load(database, sql);
@@ -104,8 +104,7 @@ void TADOIBQuery::Load(Database& database, const std::string& sql) {
   try {
     SetData(Variant(database.Query(sql, params_)));
   } catch (const EDatabaseError& e) {
-    throw EDatabaseError(host_text::kLookupFailed,
-                         "Query '" + Name() + "': " + e.DetailOrMessage());
+    throw EDatabaseError(ErrorCode::LookupFailed, "Query '" + Name() + "': " + e.DetailOrMessage());
   }
 }
 

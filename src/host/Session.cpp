@@ -11,7 +11,7 @@ HostSession& Host() {
 
 Ui& HostUi() {
   Ui* ui = Host().ui;
-  if (ui == nullptr) throw Exception("No user interface is installed in the host session");
+  if (ui == nullptr) throw Exception(ErrorCode::NoUserInterface);
   return *ui;
 }
 

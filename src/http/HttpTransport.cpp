@@ -7,7 +7,6 @@
 #include "platform/Errors.h"
 #include "rpc/RpcEnvelope.h"
 #include "rpc/SessionProtocol.h"
-#include "rpc/TransportTexts.h"
 
 namespace rg {
 namespace {
@@ -31,7 +30,7 @@ std::shared_ptr<TlsContext> ClientTls(const HttpTransportOptions& options,
   try {
     return TlsContext::ForClient(options.tlsOptions);
   } catch (const ETransportError& e) {
-    throw transport_text::SecureConnectionFailed(address, e.Message());
+    throw ETransportError(ErrorText(ErrorCode::SecureConnectionFailed, {address}), e.Message());
   }
 }
 
@@ -41,19 +40,20 @@ ETransportError Failure(const HttpReply& reply, const std::string& address,
   const std::string details = what + ": " + reply.error;
   switch (reply.failure) {
     case HttpFailure::kUnreachable:
-      return transport_text::Unreachable(address, details);
+      return ETransportError(ErrorText(ErrorCode::ServerUnreachable, {address}), details);
     case HttpFailure::kTls:
-      return transport_text::SecureConnectionFailed(address, details);
+      return ETransportError(ErrorText(ErrorCode::SecureConnectionFailed, {address}), details);
     case HttpFailure::kTimeout:
-      return transport_text::NoAnswerInTime(address, details);
+      return ETransportError(ErrorText(ErrorCode::NoAnswerInTime, {address}), details);
     case HttpFailure::kDropped:
-      return reply.nothingSent ? transport_text::NotSent(address, details)
-                               : transport_text::ConnectionDropped(address, details);
+      return reply.nothingSent
+                 ? ETransportError(ErrorText(ErrorCode::NotSent, {address}), details)
+                 : ETransportError(ErrorText(ErrorCode::ConnectionDropped, {address}), details);
     case HttpFailure::kUnreadable:
     case HttpFailure::kNone:
       break;
   }
-  return transport_text::Unreadable(address + ", " + details);
+  return ETransportError(ErrorCode::AnswerUnreadable, address + ", " + details);
 }
 
 }  // namespace
@@ -111,13 +111,14 @@ void HttpTransport::Connect(const std::string& host, int port) {
         [&impl](milliseconds timeout) { return impl->connection.Get("/health", timeout); }, busy);
     if (!reply.Ok()) throw Failure(reply, impl->address, "GET /health");
     if (reply.notProcessed)
-      throw transport_text::Busy(impl->address,
-                                 "GET /health: HTTP 503, " + std::to_string(busy) + " tentativas");
+      throw ETransportError(ErrorText(ErrorCode::ServerBusy, {impl->address}),
+                            "GET /health: HTTP 503, " + std::to_string(busy) + " tentativas");
     if (reply.status == 503)
-      throw transport_text::Unavailable(impl->address, "GET /health: HTTP 503");
+      throw ETransportError(ErrorText(ErrorCode::ServerUnavailable, {impl->address}),
+                            "GET /health: HTTP 503");
     if (reply.status != 200)
-      throw transport_text::NotAnApplicationServer(
-          impl->address, "GET /health: HTTP " + std::to_string(reply.status));
+      throw ETransportError(ErrorText(ErrorCode::NotAnApplicationServer, {impl->address}),
+                            "GET /health: HTTP " + std::to_string(reply.status));
   }
   impl_ = std::move(impl);
 }
@@ -142,7 +143,7 @@ void HttpTransport::SignIn(const Credentials& credentials) {
 
 RemoteReply HttpTransport::Call(const std::string& serverName, const std::string& method,
                                 const std::vector<RemoteArg>& args) {
-  if (!impl_) throw transport_text::NotConnected(serverName);
+  if (!impl_) throw ETransportError(ErrorCode::NotConnected, serverName);
   const int64_t id = impl_->nextId++;
   const std::string request = EncodeRequest(id, serverName, method, args);
   int busy = 0;
@@ -156,18 +157,20 @@ RemoteReply HttpTransport::Call(const std::string& serverName, const std::string
     const ETransportError failure = Failure(reply, impl_->address, method);
     // The one failure after which the server may still be working on the call.
     if (reply.failure == HttpFailure::kTimeout)
-      throw ETransportTimeout(failure.Message(), failure.Detail());
+      throw ETransportTimeout(failure.CodedMessage(), failure.Detail());
     throw failure;
   }
   if (reply.notProcessed)
-    throw transport_text::Busy(impl_->address,
-                               method + ": HTTP 503, " + std::to_string(busy) + " tentativas");
+    throw ETransportError(ErrorText(ErrorCode::ServerBusy, {impl_->address}),
+                          method + ": HTTP 503, " + std::to_string(busy) + " tentativas");
   if (reply.status == 401) throw ENotSignedIn(RefusalText(reply.body, id, method));
   if (reply.status == 503)
-    throw transport_text::Unavailable(impl_->address, method + ": HTTP status 503");
+    throw ETransportError(ErrorText(ErrorCode::ServerUnavailable, {impl_->address}),
+                          method + ": HTTP status 503");
   if (reply.status != 200)
-    throw transport_text::Refused(impl_->address + ", " + method + ": HTTP status " +
-                                  std::to_string(reply.status));
+    throw ETransportError(
+        ErrorCode::CallRefused,
+        impl_->address + ", " + method + ": HTTP status " + std::to_string(reply.status));
   return DecodeReply(reply.body, id, method);
 }
 

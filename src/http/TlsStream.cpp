@@ -190,17 +190,18 @@ std::shared_ptr<TlsContext> TlsContext::ForServer(const TlsServerFiles& files) {
   impl->server = true;
   impl->ctx = SSL_CTX_new(TLS_server_method());
   SSL_CTX* ctx = impl->ctx;
-  if (ctx == nullptr) throw ETransportError("Cannot set up TLS: " + LibraryErrors());
+  if (ctx == nullptr)
+    throw ETransportError(ErrorText(ErrorCode::TlsSetupFailed, {LibraryErrors()}));
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (SSL_CTX_use_certificate_chain_file(ctx, files.certificateFile.c_str()) != 1)
-    throw ETransportError("Cannot read the TLS certificate " + files.certificateFile + ": " +
-                          LibraryErrors());
+    throw ETransportError(
+        ErrorText(ErrorCode::TlsCertificateUnreadable, {files.certificateFile, LibraryErrors()}));
   if (SSL_CTX_use_PrivateKey_file(ctx, files.keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
-    throw ETransportError("Cannot read the TLS key " + files.keyFile + ": " + LibraryErrors());
+    throw ETransportError(ErrorText(ErrorCode::TlsKeyUnreadable, {files.keyFile, LibraryErrors()}));
   if (SSL_CTX_check_private_key(ctx) != 1)
-    throw ETransportError("The TLS key " + files.keyFile + " does not match the certificate " +
-                          files.certificateFile);
+    throw ETransportError(
+        ErrorText(ErrorCode::TlsKeyMismatch, {files.keyFile, files.certificateFile}));
   return std::shared_ptr<TlsContext>(new TlsContext(std::move(impl)));
 }
 
@@ -208,23 +209,25 @@ std::shared_ptr<TlsContext> TlsContext::ForClient(const TlsClientOptions& option
   auto impl = std::make_unique<Impl>();
   impl->ctx = SSL_CTX_new(TLS_client_method());
   SSL_CTX* ctx = impl->ctx;
-  if (ctx == nullptr) throw ETransportError("Cannot set up TLS: " + LibraryErrors());
+  if (ctx == nullptr)
+    throw ETransportError(ErrorText(ErrorCode::TlsSetupFailed, {LibraryErrors()}));
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   const bool loaded = options.caFile.empty() ? SSL_CTX_set_default_verify_paths(ctx) == 1
                                              : SSL_CTX_load_verify_locations(
                                                    ctx, options.caFile.c_str(), nullptr) == 1;
   if (!loaded)
-    throw ETransportError("Cannot read the TLS authorities " +
-                          (options.caFile.empty() ? std::string("of the system") : options.caFile) +
-                          ": " + LibraryErrors());
+    throw ETransportError(ErrorText(
+        ErrorCode::TlsAuthoritiesUnreadable,
+        {options.caFile.empty() ? std::string("of the system") : options.caFile, LibraryErrors()}));
   SSL_CTX_set_verify(ctx, options.verifyPeer ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
   return std::shared_ptr<TlsContext>(new TlsContext(std::move(impl)));
 }
 
 std::unique_ptr<NetStream> TlsContext::Wrap(int fd, const std::string& peerName) const {
   SSL* ssl = SSL_new(impl_->ctx);
-  if (ssl == nullptr) throw ETransportError("Cannot set up TLS: " + LibraryErrors());
+  if (ssl == nullptr)
+    throw ETransportError(ErrorText(ErrorCode::TlsSetupFailed, {LibraryErrors()}));
   auto stream = std::make_unique<Tls>(fd, ssl);
   if (impl_->server) {
     SSL_set_accept_state(ssl);

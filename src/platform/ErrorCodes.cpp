@@ -97,6 +97,98 @@ constexpr Entry kTable[] = {
     {ErrorCode::NoTransaction, "NoTransaction", "No transaction is in progress"},
     {ErrorCode::TransactionRolledBack, "TransactionRolledBack",
      "The transaction failed earlier and was rolled back"},
+
+    // The server answered, but not in the shape the call expects: most often a server of
+    // another version of the system.
+    {ErrorCode::UnexpectedAnswer, "UnexpectedAnswer",
+     "O servidor de aplicação respondeu de uma forma que o sistema não reconhece, e a operação "
+     "foi interrompida. Verifique se o servidor está na mesma versão do sistema; se o erro se "
+     "repetir, informe o suporte com os detalhes desta mensagem."},
+    {ErrorCode::NoLookupDatabase, "NoLookupDatabase",
+     "A pesquisa não pode ser feita: nenhum banco de dados foi configurado para as "
+     "pesquisas. Informe o banco de dados nas configurações e abra a tela de novo."},
+    {ErrorCode::LookupDatabaseClosed, "LookupDatabaseClosed",
+     "A pesquisa não pode ser feita: a conexão com o banco de dados foi encerrada. Feche a "
+     "tela e abra-a de novo; se o erro se repetir, informe o suporte."},
+    {ErrorCode::LookupFailed, "LookupFailed",
+     "A pesquisa não pôde ser lida do banco de dados. Tente de novo; se o erro se repetir, "
+     "informe o suporte com os detalhes desta mensagem."},
+    // What the person asked for ("Atualização da retirada do dia"), "30 segundos". A call
+    // that changes what the server stores must be checked before it is repeated.
+    {ErrorCode::CallTimedOutWrites, "CallTimedOutWrites",
+     "%s não terminou a tempo: o servidor de aplicação não respondeu em %s. A operação pode "
+     "ter sido concluída ou não no servidor: atualize a tela (Verificar, F5) e confira os "
+     "dados antes de repeti-la."},
+    {ErrorCode::CallTimedOutReads, "CallTimedOutReads",
+     "%s não terminou a tempo: o servidor de aplicação não respondeu em %s. A tela continua "
+     "com os dados que tinha. Tente de novo em alguns instantes; se voltar a acontecer, "
+     "informe o suporte com os detalhes desta mensagem."},
+    // The server's address in each of these.
+    {ErrorCode::ServerUnreachable, "ServerUnreachable",
+     "Não foi possível conectar ao servidor de aplicação em %s. Verifique se o servidor está "
+     "no ar e se o endereço e a porta nas configurações estão corretos; depois tente de novo."},
+    {ErrorCode::NotSent, "NotSent",
+     "Não foi possível conectar ao servidor de aplicação em %s; a operação não foi enviada e "
+     "nada foi gravado. Verifique se o servidor está no ar e tente de novo."},
+    {ErrorCode::SecureConnectionFailed, "SecureConnectionFailed",
+     "Não foi possível estabelecer uma conexão segura com o servidor de aplicação em %s. "
+     "Verifique se o servidor usa TLS e se o seu certificado é reconhecido por este "
+     "computador."},
+    {ErrorCode::NotAnApplicationServer, "NotAnApplicationServer",
+     "O serviço em %s não é um servidor de aplicação. Verifique o endereço e a porta nas "
+     "configurações."},
+    {ErrorCode::ServerBusy, "ServerBusy",
+     "O servidor de aplicação em %s está ocupado e não atendeu a operação; nada foi gravado. "
+     "Aguarde alguns instantes e tente de novo."},
+    {ErrorCode::ServerUnavailable, "ServerUnavailable",
+     "O servidor de aplicação em %s não está disponível no momento. A operação pode ter sido "
+     "concluída ou não: confira os dados na tela antes de repeti-la."},
+    {ErrorCode::NoAnswerInTime, "NoAnswerInTime",
+     "O servidor de aplicação em %s não respondeu a tempo. A operação pode ter sido concluída "
+     "ou não: confira os dados na tela antes de repeti-la."},
+    {ErrorCode::ConnectionDropped, "ConnectionDropped",
+     "A conexão com o servidor de aplicação em %s caiu antes da resposta. A operação pode ter "
+     "sido concluída ou não: confira os dados na tela antes de repeti-la."},
+    {ErrorCode::AnswerUnreadable, "AnswerUnreadable",
+     "O servidor de aplicação enviou uma resposta que não pôde ser lida. Verifique se o "
+     "endereço nas configurações é o do servidor de aplicação e se o servidor e este programa "
+     "são da mesma versão."},
+    {ErrorCode::CallRefused, "CallRefused",
+     "O servidor de aplicação recusou a operação. Verifique se o servidor e este programa são "
+     "da mesma versão."},
+    {ErrorCode::NotConnected, "NotConnected",
+     "Não há conexão com o servidor de aplicação. Feche a tela e abra-a de novo."},
+    {ErrorCode::NoTransport, "NoTransport",
+     "Este programa não está configurado para chamar o servidor de aplicação."},
+    {ErrorCode::ServerStopped, "ServerStopped", "The application server (%s) has stopped"},
+    // The server's name, the method.
+    {ErrorCode::NoScriptAnswers, "NoScriptAnswers", "No script answers %s.%s"},
+    // The method, why.
+    {ErrorCode::CallNotEncodable, "CallNotEncodable", "The call of %s cannot be sent: %s"},
+    // The 1-based argument, the method, why.
+    {ErrorCode::ArgumentNotEncodable, "ArgumentNotEncodable",
+     "Argument %s of %s cannot be sent: %s"},
+    {ErrorCode::AnswerNotEncodable, "AnswerNotEncodable", "The answer cannot be sent: %s"},
+    {ErrorCode::NoSessionToken, "NoSessionToken",
+     "The application server's sign-in answered no session token"},
+    // What TLS itself said in each of these, after the file where there is one.
+    {ErrorCode::TlsSetupFailed, "TlsSetupFailed", "Cannot set up TLS: %s"},
+    {ErrorCode::TlsCertificateUnreadable, "TlsCertificateUnreadable",
+     "Cannot read the TLS certificate %s: %s"},
+    {ErrorCode::TlsKeyUnreadable, "TlsKeyUnreadable", "Cannot read the TLS key %s: %s"},
+    // The key, the certificate.
+    {ErrorCode::TlsKeyMismatch, "TlsKeyMismatch",
+     "The TLS key %s does not match the certificate %s"},
+    // The authorities' file, or "of the system".
+    {ErrorCode::TlsAuthoritiesUnreadable, "TlsAuthoritiesUnreadable",
+     "Cannot read the TLS authorities %s: %s"},
+    {ErrorCode::NoUserInterface, "NoUserInterface",
+     "No user interface is installed in the host session"},
+    {ErrorCode::NoPickListRowMatches, "NoPickListRowMatches", "No row of the pick list matches %s"},
+    // The 1-based row asked for, the rows shown.
+    {ErrorCode::NoPickListRow, "NoPickListRow", "The pick list has no row %s (it shows %s)"},
+    {ErrorCode::StockChooserNeedsRecord, "StockChooserNeedsRecord",
+     "The stock-location chooser needs a record"},
 };
 
 constexpr bool InEnumOrder() {

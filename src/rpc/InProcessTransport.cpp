@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "rpc/SessionProtocol.h"
-#include "rpc/TransportTexts.h"
 
 namespace rg {
 
@@ -29,13 +28,13 @@ void InProcessTransport::SignIn(const Credentials& credentials) {
 
 RemoteReply InProcessTransport::Call(const std::string& serverName, const std::string& method,
                                      const std::vector<RemoteArg>& args) {
-  if (!connected_) throw transport_text::NotConnected(serverName);
+  if (!connected_) throw ETransportError(ErrorCode::NotConnected, serverName);
   return handler_.Handle(token_, serverName, method, args);
 }
 
 RemoteReply HandlerGate::Handle(const std::string& token, const std::string& serverName,
                                 const std::string& method, const std::vector<RemoteArg>& args) {
-  if (!handler_) throw ETransportError("The application server (" + serverName + ") has stopped");
+  if (!handler_) throw ETransportError(ErrorText(ErrorCode::ServerStopped, {serverName}));
   return handler_->Handle(token, serverName, method, args);
 }
 

@@ -164,7 +164,7 @@ std::string EncodeRequest(int64_t id, const std::string& serverName, const std::
     out += R"("id":)" + std::to_string(id) + R"(,"jsonrpc":"2.0","method":)";
     AppendTypedJson(out, Variant(WireMethodName(serverName, method)));
   } catch (const json::exception& e) {
-    throw ETransportError("The call of " + method + " cannot be sent: " + e.what());
+    throw ETransportError(ErrorText(ErrorCode::CallNotEncodable, {method, e.what()}));
   }
   out += R"(,"params":[)";
   for (size_t i = 0; i < args.size(); ++i) {
@@ -172,10 +172,10 @@ std::string EncodeRequest(int64_t id, const std::string& serverName, const std::
     try {
       AppendTypedJson(out, args[i].value);
     } catch (const EJsonError& e) {
-      throw ETransportError("Argument " + std::to_string(i + 1) + " of " + method +
-                            " cannot be sent: " + e.what());
+      throw ETransportError(
+          ErrorText(ErrorCode::ArgumentNotEncodable, {std::to_string(i + 1), method, e.what()}));
     } catch (const json::exception& e) {
-      throw ETransportError("The call of " + method + " cannot be sent: " + e.what());
+      throw ETransportError(ErrorText(ErrorCode::CallNotEncodable, {method, e.what()}));
     }
   }
   out += "]}";
@@ -232,7 +232,7 @@ std::string EncodeReply(const std::string& idJson, RemoteReply reply) {
     reply.resultJson += '}';
     return std::move(reply.resultJson);
   } catch (const json::exception& e) {
-    throw EJsonError(std::string("The answer cannot be sent: ") + e.what());
+    throw EJsonError(ErrorText(ErrorCode::AnswerNotEncodable, {e.what()}));
   }
 }
 

@@ -5,10 +5,10 @@
 #include <deque>
 #include <optional>
 
+#include "platform/Errors.h"
 #include "platform/JsonTree.h"
 #include "platform/TypedJsonReader.h"
 #include "rpc/RpcEnvelope.h"
-#include "rpc/TransportTexts.h"
 
 namespace rg {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void Unreadable(const std::string& method, const std::string& why) {
-  throw transport_text::Unreadable(method + ": " + why);
+  throw ETransportError(ErrorCode::AnswerUnreadable, method + ": " + why);
 }
 
 int RefPosition(const std::string& key, const std::string& method) {
@@ -45,8 +45,8 @@ RemoteReply FaultReply(const json& error, const std::string& method) {
   // Only a method's own failure is the caller's business; a refused request means the
   // two ends disagree about the protocol, which no screen can handle.
   if (value != rpc_code::kServerFault)
-    throw transport_text::Refused(method + ": " + message->get<std::string>() + " (code " +
-                                  std::to_string(value) + ")");
+    throw ETransportError(ErrorCode::CallRefused, method + ": " + message->get<std::string>() +
+                                                      " (code " + std::to_string(value) + ")");
   return {Variant::Fault(message->get<std::string>()), {}};
 }
 

@@ -9,9 +9,10 @@ std::vector<RemoteArg> SignInArgs(const Credentials& credentials) {
 }
 
 std::string TokenOfSignIn(const RemoteReply& reply) {
-  if (reply.result.IsFault()) throw ENotSignedIn(reply.result.FaultText());
+  if (reply.result.IsFault())
+    throw ENotSignedIn(ErrorText(ErrorCode::ServerFault, {reply.result.FaultText()}));
   if (!reply.result.IsString() || reply.result.ToString().empty())
-    throw ETransportError("The application server's sign-in answered no session token");
+    throw ETransportError(ErrorCode::NoSessionToken);
   return reply.result.ToString();
 }
 

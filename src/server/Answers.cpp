@@ -8,7 +8,7 @@
 namespace rg::srv {
 namespace {
 [[noreturn]] void WrongShape(std::string_view method, const std::string& what) {
-  throw EServerError(host_text::kUnexpectedAnswer,
+  throw EServerError(ErrorCode::UnexpectedAnswer,
                      "The server's answer to " + std::string(method) + " " + what);
 }
 }  // namespace

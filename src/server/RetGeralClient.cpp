@@ -14,7 +14,7 @@ namespace {
 Variant Invoke(TNetConnection& net, std::string_view method, const std::vector<CallArg>& args) {
   const RemoteMethod& declared = FindRemoteMethod(net.ServerName, method);
   if (static_cast<int>(args.size()) != declared.arity)
-    throw EServerError(host_text::kInternalError,
+    throw EServerError(ErrorCode::InternalError,
                        std::string(method) + " takes " + std::to_string(declared.arity) +
                            " arguments, not " + std::to_string(args.size()));
   return net.AppServer().Call(std::string(method), args);
@@ -61,8 +61,7 @@ Variant GetPosestDia(TNetConnection& net, const std::string& branch, const std::
                      TDateTime day, const std::string& storeRoom, const std::string& place,
                      const std::string& lot, const std::string& subLot) {
   std::string b = branch, p = product, s = storeRoom, l = place, n = lot, u = subLot;
-  return Invoke(net, "GetPosestDia",
-                {Ref(b), Ref(p), Ref(day), Ref(s), Ref(l), Ref(n), Ref(u)});
+  return Invoke(net, "GetPosestDia", {Ref(b), Ref(p), Ref(day), Ref(s), Ref(l), Ref(n), Ref(u)});
 }
 
 Variant Vd_Quantidade(TNetConnection& net, const QuantityCheck& check, std::string& storeRoom,
@@ -96,16 +95,30 @@ RetGeralWrite RetGeralDeletion(std::string number, std::string branch, Variant d
 
 Variant SetRetGeral(TNetConnection& net, const RetGeralWrite& r) {
   return Invoke(net, "SetRetGeral",
-                {Variant(r.operation), Variant(r.nrRetGeral), Variant(r.cdFiliCpla),
-                 Variant(r.cdServCpla), r.dtConsPlan, Variant(r.cdProduto), Variant(r.cdTipoPrat),
-                 Variant(r.cdPrato), Variant(r.cdFilAuxPrat), Variant(r.cdTipoReti),
-                 r.qtPrevisReti, r.qtExtraReti, r.qtDevolvReti, r.vrUniLancto, r.qtRetirada,
-                 Variant(r.program), Variant(r.cdAlmoxarife), Variant(r.cdLocalEstoq),
-                 Variant(r.nrLoteEstq), Variant(r.nrSubLote)});
+                {Variant(r.operation),
+                 Variant(r.nrRetGeral),
+                 Variant(r.cdFiliCpla),
+                 Variant(r.cdServCpla),
+                 r.dtConsPlan,
+                 Variant(r.cdProduto),
+                 Variant(r.cdTipoPrat),
+                 Variant(r.cdPrato),
+                 Variant(r.cdFilAuxPrat),
+                 Variant(r.cdTipoReti),
+                 r.qtPrevisReti,
+                 r.qtExtraReti,
+                 r.qtDevolvReti,
+                 r.vrUniLancto,
+                 r.qtRetirada,
+                 Variant(r.program),
+                 Variant(r.cdAlmoxarife),
+                 Variant(r.cdLocalEstoq),
+                 Variant(r.nrLoteEstq),
+                 Variant(r.nrSubLote)});
 }
 
-Variant Vd_RetGeral(TNetConnection& net, std::string& branch, std::string& listKey,
-                    TDateTime& day, double& param6, bool manualApportionment) {
+Variant Vd_RetGeral(TNetConnection& net, std::string& branch, std::string& listKey, TDateTime& day,
+                    double& param6, bool manualApportionment) {
   return Invoke(net, "Vd_RetGeral",
                 {Ref(branch), Ref(listKey), Ref(day), Ref(param6), Variant(manualApportionment)});
 }
@@ -150,10 +163,11 @@ Variant Vd_PratoPrato(TNetConnection& net, const std::string& branch, const std:
   return Invoke(net, "Vd_PratoPrato", {Variant(branch), Variant(service)});
 }
 
-Variant Vd_TipoPratoList(TNetConnection& net, const std::string& branch,
-                         const std::string& service, double& firstDayOfMonth) {
-  return Invoke(net, "Vd_TipoPrato",
-                {Variant(branch), Variant(service), Ref(firstDayOfMonth), Variant(""), Variant("T")});
+Variant Vd_TipoPratoList(TNetConnection& net, const std::string& branch, const std::string& service,
+                         double& firstDayOfMonth) {
+  return Invoke(
+      net, "Vd_TipoPrato",
+      {Variant(branch), Variant(service), Ref(firstDayOfMonth), Variant(""), Variant("T")});
 }
 
 Variant Vd_TipoPratoCheck(TNetConnection& net, const std::string& branch,
@@ -171,9 +185,9 @@ Variant Vd_PratoList(TNetConnection& net, const std::string& branch, const std::
 
 Variant Vd_PratoCheck(TNetConnection& net, const std::string& branch, const std::string& service,
                       TDateTime day, const std::string& dishType, std::string& code) {
-  return Invoke(net, "Vd_Prato",
-                {Variant(branch), Variant(service), Variant(day), Variant(dishType), Ref(code),
-                 Variant("")});
+  return Invoke(
+      net, "Vd_Prato",
+      {Variant(branch), Variant(service), Variant(day), Variant(dishType), Ref(code), Variant("")});
 }
 
 Variant GetNrRetGeral(TNetConnection& net, const std::string& branch, TDateTime day) {

@@ -1,7 +1,6 @@
 #include "testsupport/ScriptedTransport.h"
 
 #include "platform/Errors.h"
-#include "rpc/TransportTexts.h"
 
 namespace rg {
 
@@ -12,8 +11,8 @@ void ScriptedTransport::Connect(const std::string& host, int port) {
 
 RemoteReply ScriptedTransport::Call(const std::string& serverName, const std::string& method,
                                     const std::vector<RemoteArg>& args) {
-  if (!connected_) throw transport_text::NotConnected(serverName);
-  if (!script_) throw ETransportError("No script answers " + serverName + "." + method);
+  if (!connected_) throw ETransportError(ErrorCode::NotConnected, serverName);
+  if (!script_) throw ETransportError(ErrorText(ErrorCode::NoScriptAnswers, {serverName, method}));
   return script_(serverName, method, args);
 }
 

@@ -49,7 +49,7 @@ std::string Describe(const FieldTexts& fields) {
 int FindRow(TDataSet& rows, const FieldTexts& fields) {
   for (rows.First(); !rows.Eof(); rows.Next())
     if (RowMatches(rows, fields)) return rows.RecNo();
-  throw Exception("No row of the pick list matches " + Describe(fields));
+  throw Exception(ErrorText(ErrorCode::NoPickListRowMatches, {Describe(fields)}));
 }
 
 int ChosenRow(TDataSet& rows, const PickAnswer& answer) {
@@ -57,8 +57,8 @@ int ChosenRow(TDataSet& rows, const PickAnswer& answer) {
     return FindRow(rows, *fields);
   const int row = std::get<int>(answer.choice);
   if (row < 1 || row > rows.RecordCount())
-    throw Exception("The pick list has no row " + std::to_string(row) + " (it shows " +
-                    std::to_string(rows.RecordCount()) + ")");
+    throw Exception(ErrorText(ErrorCode::NoPickListRow,
+                              {std::to_string(row), std::to_string(rows.RecordCount())}));
   return row;
 }
 
@@ -110,7 +110,7 @@ std::optional<int> ScriptedUi::PickList(const std::string& title, const std::str
 }
 
 void ScriptedUi::ChooseStockLocation(const StockLocationRequest& request) {
-  if (request.record == nullptr) throw Exception("The stock-location chooser needs a record");
+  if (request.record == nullptr) throw Exception(ErrorCode::StockChooserNeedsRecord);
   const bool scripted = !Locations.empty();
   std::optional<FieldTexts> choice;
   if (scripted) {

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "platform/Errors.h"
-#include "rpc/TransportTexts.h"
 #include "testsupport/Transcript.h"
 #include "tools/scenario/JsonCheck.h"
 #include "tools/scenario/ScenarioErrors.h"
@@ -121,7 +120,9 @@ RemoteReply ScriptedServer::Answer(const std::string& serverName, const std::str
   if (replies == server->second.end()) return RemoteReply{Variant::Fault("not scripted"), {}};
   const ScriptedReply& reply = replies->second.Take();
   if (reply.kind == ScriptedReply::Kind::Unreachable)
-    throw transport_text::Unreachable(host + ":" + std::to_string(port), "scripted as unreachable");
+    throw ETransportError(
+        ErrorText(ErrorCode::ServerUnreachable, {host + ":" + std::to_string(port)}),
+        "scripted as unreachable");
   return ToRemote(reply);
 }
 

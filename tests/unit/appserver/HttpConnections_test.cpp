@@ -228,8 +228,7 @@ TEST_F(HttpTlsTest, UntrustedServersAndPlainClientsAreRefused) {
       transport.Connect(c.host, port);
       ADD_FAILURE() << c.name << ": connected";
     } catch (const ETransportError& e) {
-      EXPECT_NE(std::string(e.what()).find("conexão segura"), std::string::npos)
-          << c.name << ": " << e.what();
+      EXPECT_EQ(e.Code(), ErrorCode::SecureConnectionFailed) << c.name << ": " << e.what();
     }
   }
   HttpTransportOptions plain;

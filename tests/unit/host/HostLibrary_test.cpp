@@ -88,6 +88,7 @@ TEST(CheckResultServ, RaisesAFaultWithTheServersText) {
     CheckResultServ(Variant::Fault("Retirada já existe"), true, 0);
     FAIL() << "a fault must raise";
   } catch (const EServerError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::ServerFault);
     EXPECT_STREQ(e.what(), "Retirada já existe");
   }
 }
@@ -151,9 +152,7 @@ TEST_F(HostFunctions, ProgramFaultsTellTheUserToCallSupportAndKeepTheCauseInTheD
       fault();
       ADD_FAILURE() << "the fault must raise";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(),
-                "Ocorreu um erro interno e a operação foi interrompida. Tente de novo; se o erro "
-                "se repetir, informe o suporte com os detalhes desta mensagem.");
+      EXPECT_EQ(e.Code(), ErrorCode::InternalError);
       EXPECT_EQ(e.Detail(), detail);
     }
   }

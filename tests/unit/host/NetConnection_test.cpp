@@ -172,8 +172,6 @@ TEST_F(NetConnectionTest, QuietConnectDefersTheErrorToTheFirstCall) {
 }
 
 TEST_F(NetConnectionTest, CallsOnAClosedConnectionRaise) {
-  const std::string expected =
-      "Não há conexão com o servidor de aplicação. Feche a tela e abra-a de novo.";
   for (bool openedFirst : {false, true}) {
     if (openedFirst) {
       net.Open();
@@ -183,7 +181,7 @@ TEST_F(NetConnectionTest, CallsOnAClosedConnectionRaise) {
       net.AppServer().Call("UsaLocalizacao", {"0001"});
       FAIL() << "no error raised";
     } catch (const ETransportError& e) {
-      EXPECT_EQ(e.Message(), expected);
+      EXPECT_EQ(e.Code(), ErrorCode::NotConnected);
       EXPECT_EQ(e.Detail(), "PLA08000.rdmRetGeral");
     }
   }
@@ -197,6 +195,7 @@ TEST_F(NetConnectionTest, NoInstalledFactoryIsAClearError) {
     net.Open();
     FAIL() << "no error raised";
   } catch (const ETransportError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::NoTransport);
     EXPECT_NE(e.Detail().find("no transport is installed"), std::string::npos) << e.Detail();
   }
   net.ThrowException = false;

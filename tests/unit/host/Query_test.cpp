@@ -94,21 +94,15 @@ TEST_F(ProductQueryTest, FailuresTellTheUserWhatToDoAndSupportWhichQueryFailed) 
   struct Case {
     const char* name;
     std::function<void()> breakIt;
-    const char* text;
+    ErrorCode code;
     const char* detail;
   };
   const Case cases[] = {
-      {"statement refused", [&] { query_.SQL.push_back("BROKEN"); },
-       "A pesquisa não pôde ser lida do banco de dados. Tente de novo; se o erro se repetir, "
-       "informe o suporte com os detalhes desta mensagem.",
+      {"statement refused", [&] { query_.SQL.push_back("BROKEN"); }, ErrorCode::LookupFailed,
        "syntax error"},
-      {"no database", [] { SetDefaultDatabase(nullptr); },
-       "A pesquisa não pode ser feita: nenhum banco de dados foi configurado para as pesquisas. "
-       "Informe o banco de dados nas configurações e abra a tela de novo.",
+      {"no database", [] { SetDefaultDatabase(nullptr); }, ErrorCode::NoLookupDatabase,
        "Query 'qryPesqProduto' has no database connection"},
-      {"connection closed", [&] { query_.Connection = &closed; },
-       "A pesquisa não pode ser feita: a conexão com o banco de dados foi encerrada. Feche a "
-       "tela e abra-a de novo; se o erro se repetir, informe o suporte.",
+      {"connection closed", [&] { query_.Connection = &closed; }, ErrorCode::LookupDatabaseClosed,
        "Query 'qryPesqProduto': the database connection is closed"},
   };
   const std::vector<std::string> sql = query_.SQL;
@@ -120,7 +114,7 @@ TEST_F(ProductQueryTest, FailuresTellTheUserWhatToDoAndSupportWhichQueryFailed) 
       query_.Open();
       ADD_FAILURE() << "the query must raise";
     } catch (const EDatabaseError& e) {
-      EXPECT_EQ(e.Message(), c.text);
+      EXPECT_EQ(e.Code(), c.code) << e.Message();
       EXPECT_TRUE(Mentions(e.Detail(), c.detail)) << e.Detail();
     }
     EXPECT_FALSE(query_.Active());

@@ -24,27 +24,32 @@ HttpTransportOptions ShortTimeouts() {
   return options;
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
+struct Raised {
+  ErrorCode code = ErrorCode::None;  // None: nothing raised
+  std::string message, detail;
+};
+
+Raised ErrorOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const ETransportError& e) {
-    // The user's text, then the detail as the desktop's error box lays them out.
-    return e.Detail().empty() ? e.Message() : e.Message() + "\n\nDetalhes: " + e.Detail();
+    return {e.Code(), e.Message(), e.Detail()};
   }
-  return "(no ETransportError)";
+  return {};
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
 }
 
 TEST(HttpTransportTest, ADeadServerIsReportedOnConnect) {
   const int port = test::ClosedPort();
   HttpTransport transport(ShortTimeouts());
-  const std::string error = ErrorOf([&] { transport.Connect("127.0.0.1", port); });
-  EXPECT_EQ(error.rfind("Não foi possível conectar ao servidor de aplicação em 127.0.0.1:" +
-                            std::to_string(port),
-                        0),
-            0u)
-      << error;
-  EXPECT_NE(error.find("\n\nDetalhes: GET /health: "), std::string::npos)
-      << "the reason is missing: " << error;
+  const Raised error = ErrorOf([&] { transport.Connect("127.0.0.1", port); });
+  EXPECT_EQ(error.code, ErrorCode::ServerUnreachable) << error.message;
+  EXPECT_TRUE(Contains(error.message, "127.0.0.1:" + std::to_string(port))) << error.message;
+  EXPECT_EQ(error.detail.rfind("GET /health: ", 0), 0u)
+      << "the reason is missing: " << error.detail;
 }
 
 // Only a service that answers the health check with something else than "unavailable"
@@ -52,29 +57,28 @@ TEST(HttpTransportTest, ADeadServerIsReportedOnConnect) {
 TEST(HttpTransportTest, AHealthCheckThatFailsSaysWhy) {
   struct {
     int status;
-    const char* text;
+    ErrorCode code;
   } cases[] = {
-      {404, "O serviço em 127.0.0.1:PORT não é um servidor de aplicação."},
-      {503, "O servidor de aplicação em 127.0.0.1:PORT não está disponível no momento."},
+      {404, ErrorCode::NotAnApplicationServer},
+      {503, ErrorCode::ServerUnavailable},
   };
   for (const auto& c : cases) {
     CannedHttpServer server(
         [&c](const std::string&, const std::string&) { return HttpResponse(c.status, "no"); });
     HttpTransport transport(ShortTimeouts());
-    const std::string error = ErrorOf([&] { transport.Connect("127.0.0.1", server.Port()); });
-    std::string text = c.text;
-    text.replace(text.find("PORT"), 4, std::to_string(server.Port()));
-    EXPECT_EQ(error.rfind(text, 0), 0u) << error;
-    EXPECT_NE(error.find("Detalhes: GET /health: HTTP " + std::to_string(c.status)),
-              std::string::npos)
-        << error;
+    const Raised error = ErrorOf([&] { transport.Connect("127.0.0.1", server.Port()); });
+    EXPECT_EQ(error.code, c.code) << error.message;
+    EXPECT_TRUE(Contains(error.message, "127.0.0.1:" + std::to_string(server.Port())))
+        << error.message;
+    EXPECT_EQ(error.detail, "GET /health: HTTP " + std::to_string(c.status));
   }
 }
 
 struct BadReply {
   const char* name;
   std::optional<std::string> response;  // raw HTTP; none: the server stays silent
-  const char* fragment;
+  const char* fragment;                 // of the detail
+  ErrorCode code = ErrorCode::AnswerUnreadable;
 };
 
 void PrintTo(const BadReply& c, std::ostream* os) {
@@ -92,14 +96,13 @@ TEST_P(MalformedReplyTest, IsATransportErrorNamingTheMethod) {
       });
   HttpTransport transport(ShortTimeouts());
   transport.Connect("127.0.0.1", server.Port());
-  const std::string error =
+  const Raised error =
       ErrorOf([&] { transport.Call("PLA08000.rdmRetGeral", "MontaPrevReti", {{Variant(1)}}); });
-  // The user reads what failed first; the method and the cause are details.
-  const size_t details = error.find("\n\nDetalhes: ");
-  ASSERT_NE(details, std::string::npos) << error;
-  EXPECT_NE(error.find("MontaPrevReti", details), std::string::npos) << error;
-  EXPECT_EQ(error.substr(0, details).find("MontaPrevReti"), std::string::npos) << error;
-  EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+  // The user reads what failed; the method and the cause are details.
+  EXPECT_EQ(error.code, c.code) << error.message;
+  EXPECT_TRUE(Contains(error.detail, "MontaPrevReti")) << error.detail;
+  EXPECT_FALSE(Contains(error.message, "MontaPrevReti")) << error.message;
+  EXPECT_TRUE(Contains(error.detail, c.fragment)) << error.detail;
 }
 
 // The transport's first call carries id 1.
@@ -126,14 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadReply{"ProtocolError",
                  HttpResponse(200, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)"
                                    R"("message":"Parse error"}})"),
-                 "recusou a operação. Verifique se o servidor e este programa são da mesma "
-                 "versão.\n\nDetalhes: MontaPrevReti: Parse error (code -32700)"},
-        BadReply{"HttpStatus", HttpResponse(500, "{}"), "HTTP status 500"},
+                 "MontaPrevReti: Parse error (code -32700)", ErrorCode::CallRefused},
+        BadReply{"HttpStatus", HttpResponse(500, "{}"), "HTTP status 500", ErrorCode::CallRefused},
         BadReply{"Truncated",
                  std::string("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"jsonrpc\""),
-                 "caiu antes da resposta"},
-        BadReply{"Silent", std::nullopt, "não respondeu a tempo"},
-        BadReply{"HangsUp", std::string(), "closed the connection without answering"},
+                 "closed the connection after 10 of 500 body bytes", ErrorCode::ConnectionDropped},
+        BadReply{"Silent", std::nullopt, "no complete reply within", ErrorCode::NoAnswerInTime},
+        BadReply{"HangsUp", std::string(), "closed the connection without answering",
+                 ErrorCode::ConnectionDropped},
         BadReply{"NotHttp", std::string("SSH-2.0-OpenSSH_9.2\r\n\r\n"), "not HTTP"},
         BadReply{"Chunked",
                  std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -366,10 +369,9 @@ TEST(HttpTransportKeepAliveTest, ACallTheServerReceivedIsNeverRetried) {
   HttpTransport transport(ShortTimeouts());
   transport.Connect("127.0.0.1", server.Port());
   server.HangUpOnNextCall();
-  const std::string error = ErrorOf([&] { Echo(transport, Variant("INS")); });
-  EXPECT_NE(error.find("caiu antes da resposta"), std::string::npos) << error;
-  EXPECT_NE(error.find("pode ter sido concluída ou não"), std::string::npos) << error;
-  EXPECT_NE(error.find("Detalhes: Echo: "), std::string::npos) << error;
+  const Raised error = ErrorOf([&] { Echo(transport, Variant("INS")); });
+  EXPECT_EQ(error.code, ErrorCode::ConnectionDropped) << error.message;
+  EXPECT_EQ(error.detail.rfind("Echo: ", 0), 0u) << error.detail;
   EXPECT_EQ(server.Calls(), 1);
   // The next call goes out on a new connection.
   EXPECT_EQ(Echo(transport, Variant("y")), Variant("y"));
@@ -407,11 +409,11 @@ TEST(HttpTransportBusyTest, RetriesAreBoundedAndOnlyForUnprocessedCalls) {
     int busyTimes;
     bool sayNotProcessed;
     int expectedCalls;
-    const char* failure;  // none: the call succeeds
+    ErrorCode failure;  // None: the call succeeds
   } cases[] = {
-      {2, true, 3, nullptr},
-      {50, true, 4, "está ocupado e não atendeu a operação; nada foi gravado"},
-      {1, false, 1, "não está disponível no momento. A operação pode ter sido concluída ou não"},
+      {2, true, 3, ErrorCode::None},
+      {50, true, 4, ErrorCode::ServerBusy},
+      {1, false, 1, ErrorCode::ServerUnavailable},
   };
   for (const auto& c : cases) {
     KeepAliveServer server;
@@ -422,12 +424,8 @@ TEST(HttpTransportBusyTest, RetriesAreBoundedAndOnlyForUnprocessedCalls) {
     HttpTransport transport(options);
     transport.Connect("127.0.0.1", server.Port());
     server.BeBusy(c.busyTimes, c.sayNotProcessed);
-    const std::string error =
-        ErrorOf([&] { EXPECT_EQ(Echo(transport, Variant("x")), Variant("x")); });
-    if (c.failure)
-      EXPECT_NE(error.find(c.failure), std::string::npos) << error;
-    else
-      EXPECT_EQ(error, "(no ETransportError)");
+    const Raised error = ErrorOf([&] { EXPECT_EQ(Echo(transport, Variant("x")), Variant("x")); });
+    EXPECT_EQ(error.code, c.failure) << error.message;
     EXPECT_EQ(server.Calls(), c.expectedCalls) << c.busyTimes;
   }
 }

@@ -86,12 +86,13 @@ TEST_F(ScriptedServerTest, UnscriptedMethodsAndModulesAnswerAFault) {
 }
 
 TEST_F(ScriptedServerTest, UnreachableRaisesNamingTheAddressAndTheCallIsStillPrinted) {
-  EXPECT_THAT(
-      [&] {
-        Call("PLA08000.rdmRetGeral", "SetRetGeral", {{Variant("INS"), false}});
-      },
-      ::testing::ThrowsMessage<ETransportError>(
-          ::testing::HasSubstr("Não foi possível conectar ao servidor de aplicação em srv:211")));
+  try {
+    Call("PLA08000.rdmRetGeral", "SetRetGeral", {{Variant("INS"), false}});
+    ADD_FAILURE() << "an unreachable server must raise";
+  } catch (const ETransportError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::ServerUnreachable);
+    EXPECT_THAT(e.Message(), ::testing::HasSubstr(" srv:211"));
+  }
   EXPECT_THAT(lines, ::testing::ElementsAre("call PLA08000.rdmRetGeral.SetRetGeral(\"INS\")"));
 }
 
