@@ -15,10 +15,6 @@
 namespace rg::app {
 namespace {
 
-constexpr const char* kNoSession = "Sessão não iniciada: entre com operador e senha.";
-constexpr const char* kSessionGone = "Sessão encerrada ou expirada: entre novamente.";
-constexpr const char* kBadCredentials = "Operador ou senha inválidos.";
-
 MethodBodies AllBodies() {
   MethodBodies bodies;
   AddOpeningMethods(bodies);
@@ -44,9 +40,9 @@ auto Logged(FaultLog& faults, const std::string& name, Work&& work) {
 
 // Before the body reads or stores anything.
 void RequireBranchRight(Database& db, const CallSession& session, const std::string& branch) {
-  if (branch.empty()) throw EServerError("Filial não informada.");
+  if (branch.empty()) throw EServerError(ErrorCode::BranchNotGiven);
   if (!HoldsBranch(db, session.op, branch))
-    throw EServerError("Acesso negado à filial " + branch + ".");
+    throw EServerError(ErrorText(ErrorCode::BranchAccessDenied, {branch}));
 }
 
 // One of the few secret checks that may run at once, given back on every path.
@@ -77,7 +73,7 @@ ApplicationServer::ApplicationServer(Database& database, std::ostream& log, Sess
       faults_(log),
       policy_(policy),
       registry_([this](const std::string& method, const std::exception& failure) {
-        return faults_.Record(method, failure);
+        return faults_.Record(method, failure).text;
       }) {
   EnsureSchema(database_);
   MethodBodies bodies = AllBodies();
@@ -87,28 +83,25 @@ ApplicationServer::ApplicationServer(Database& database, std::ostream& log, Sess
     const std::string name(m.name);
     const size_t arity = static_cast<size_t>(m.arity);
     const int branchIndex = m.branchIndex;
-    registry_.Add(
-        std::string(m.module), name,
-        [this, name, arity, branchIndex,
-         run = std::move(body->second)](std::vector<Variant>& values) {
-          if (values.size() != arity)
-            throw EServerError("O servidor de aplicação recebeu a operação " + name + " com " +
-                               std::to_string(values.size()) + " valores em vez de " +
-                               std::to_string(arity) +
-                               ": ele é de outra versão do sistema. Atualize o servidor ou informe "
-                               "o suporte.");
-          Args args(name, values, *current_);
-          return Logged(faults_, name, [&] {
-            if (branchIndex != srv::kNoBranch)
-              RequireBranchRight(database_, *current_,
-                                 args.Code(static_cast<size_t>(branchIndex), "branch"));
-            return run(database_, args);
-          });
-        });
+    registry_.Add(std::string(m.module), name,
+                  [this, name, arity, branchIndex,
+                   run = std::move(body->second)](std::vector<Variant>& values) {
+                    if (values.size() != arity)
+                      throw EServerError(
+                          ErrorText(ErrorCode::WrongArity,
+                                    {name, std::to_string(values.size()), std::to_string(arity)}));
+                    Args args(name, values, *current_);
+                    return Logged(faults_, name, [&] {
+                      if (branchIndex != srv::kNoBranch)
+                        RequireBranchRight(database_, *current_,
+                                           args.Code(static_cast<size_t>(branchIndex), "branch"));
+                      return run(database_, args);
+                    });
+                  });
     bodies.erase(body);
   }
   if (!bodies.empty())
-    throw Exception("Method " + bodies.begin()->first + " is not in the list of remote methods");
+    throw Exception(ErrorText(ErrorCode::MethodNotListed, {bodies.begin()->first}));
 }
 
 RemoteReply ApplicationServer::Handle(const std::string& token, const std::string& serverName,
@@ -138,7 +131,7 @@ RemoteReply ApplicationServer::Call(const std::string& token, const std::string&
   } catch (const EServerError& e) {
     return {Variant::Fault(e.Message()), {}};
   }
-  if (!session) throw ENotSignedIn(token.empty() ? kNoSession : kSessionGone);
+  if (!session) throw ENotSignedIn(token.empty() ? ErrorCode::NoSession : ErrorCode::SessionGone);
   current_ = &*session;
   RemoteReply reply = registry_.HandleForWire(token, serverName, method, args);
   current_ = nullptr;
@@ -165,10 +158,10 @@ RemoteReply ApplicationServer::SignIn(const std::vector<RemoteArg>& args) {
     const HashingSlot slot(hashing_);
     matches = SecretMatches(hash ? *hash : NoOperatorHash(), secret) && hash;
   }
-  if (!matches) throw ENotSignedIn(kBadCredentials);
+  if (!matches) throw ENotSignedIn(ErrorCode::BadCredentials);
   if (!holdsBranch)
-    throw ENotSignedIn(branch.empty() ? std::string("Filial não informada.")
-                                      : "Acesso negado à filial " + branch + ".");
+    throw ENotSignedIn(branch.empty() ? ErrorText(ErrorCode::BranchNotGiven)
+                                      : ErrorText(ErrorCode::BranchAccessDenied, {branch}));
   std::lock_guard lock(mutex_);
   return Logged(faults_, "Login", [&] {
     const int64_t now = UnixNow();
@@ -199,8 +192,7 @@ std::unique_ptr<Database> OpenDatabase(const std::string& url) {
   const auto scheme = [&](std::string_view prefix) { return url.rfind(prefix, 0) == 0; };
   if (scheme("sqlite:")) return std::make_unique<SqliteDatabase>(url.substr(7));
   if (scheme("postgresql:")) return std::make_unique<PostgresDatabase>(url.substr(11));
-  throw EDatabaseError("Unknown database \"" + url.substr(0, url.find(':')) +
-                       "\": use sqlite:FILE or postgresql:CONNINFO");
+  throw EDatabaseError(ErrorText(ErrorCode::UnknownDatabaseScheme, {url.substr(0, url.find(':'))}));
 }
 
 }  // namespace rg::app

@@ -24,13 +24,12 @@ std::string FaultLog::NextId() {
   return id;
 }
 
-std::string FaultLog::Record(const std::string& method, const std::exception& failure) {
+CodedText FaultLog::Record(const std::string& method, const std::exception& failure) {
   const std::string id = NextId();
   const auto* ours = dynamic_cast<const Exception*>(&failure);
   out_ << "retgeral-server: fault " << id << " in " << method << ": "
        << (ours ? ours->DetailOrMessage() : std::string(failure.what())) << std::endl;
-  return "Falha no servidor de aplicação (ocorrência " + id +
-         "): nada foi gravado. Informe este número ao suporte.";
+  return ErrorText(ErrorCode::ServerFailed, {id});
 }
 
 }  // namespace rg::app

@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/ErrorCodes.h"
+
 namespace rg::app {
 
 class FaultLog {
@@ -13,7 +15,7 @@ class FaultLog {
   explicit FaultLog(std::ostream& out);
 
   // Logs the failure of `method` and answers the text the caller reads.
-  std::string Record(const std::string& method, const std::exception& failure);
+  CodedText Record(const std::string& method, const std::exception& failure);
 
  private:
   std::string NextId();

@@ -59,7 +59,7 @@ class AccessLog {
   explicit AccessLog(const std::string& where) {
     if (where != "-" && where != "none") {
       file_.open(where, std::ios::app);
-      if (!file_) throw rg::Exception("Cannot open the access log " + where);
+      if (!file_) throw rg::Exception(rg::ErrorText(rg::ErrorCode::CannotOpenAccessLog, {where}));
     }
     out_ = where == "none" ? nullptr : where == "-" ? &std::cerr : &file_;
   }

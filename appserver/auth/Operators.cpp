@@ -9,21 +9,20 @@ namespace {
 
 void RequireSecret(std::string_view secret) {
   if (secret.size() < kMinSecretLength)
-    throw EServerError("A senha deve ter ao menos " + std::to_string(kMinSecretLength) +
-                       " caracteres.");
+    throw EServerError(ErrorText(ErrorCode::SecretTooShort, {std::to_string(kMinSecretLength)}));
 }
 
 void RequireKnown(Database& db, const std::string& code) {
   if (db.Query("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :OP", {{"OP", code}})
           .RowCount() == 0)
-    throw EServerError("Operador " + code + " não cadastrado.");
+    throw EServerError(ErrorText(ErrorCode::UnknownOperator, {code}));
 }
 
 void RequireBranches(Database& db, const std::vector<std::string>& branches) {
   for (const std::string& branch : branches)
     if (db.Query("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :CDFILIAL", {{"CDFILIAL", branch}})
             .RowCount() == 0)
-      throw EServerError("Filial " + branch + " não cadastrada.");
+      throw EServerError(ErrorText(ErrorCode::UnknownBranch, {branch}));
 }
 
 void WriteBranches(Database& db, const std::string& code,
@@ -42,14 +41,13 @@ void EndSessionsOf(Database& db, const std::string& code) {
 
 void AddOperator(Database& db, const std::string& code, std::string_view secret,
                  const std::vector<std::string>& branches) {
-  if (code.empty() || code.size() > 10)
-    throw EServerError("O código do operador deve ter de 1 a 10 caracteres.");
+  if (code.empty() || code.size() > 10) throw EServerError(ErrorCode::OperatorCodeLength);
   RequireSecret(secret);
   RequireBranches(db, branches);
   Transaction transaction(db);
   if (db.Query("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :OP", {{"OP", code}})
           .RowCount() > 0)
-    throw EServerError("Operador " + code + " já cadastrado.");
+    throw EServerError(ErrorText(ErrorCode::OperatorExists, {code}));
   InsertRow(db, "OPERADOR",
             {{"CDOPERADOR", code}, {"DSSENHAHASH", HashSecret(secret)}, {"IDATIVO", "S"}});
   WriteBranches(db, code, branches);

@@ -12,7 +12,7 @@ namespace {
 void EnsureSodium() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (sodium_init() < 0) throw Exception("libsodium cannot be initialised");
+    if (sodium_init() < 0) throw Exception(ErrorCode::SodiumInitFailed);
   });
 }
 
@@ -30,7 +30,7 @@ std::string HashSecret(std::string_view secret) {
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(hash, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    throw Exception("Not enough memory to hash the operator's secret");
+    throw Exception(ErrorCode::HashOutOfMemory);
   return hash;
 }
 

@@ -32,7 +32,7 @@ class EchoOff {
 
 std::string ReadLine() {
   std::string line;
-  if (!std::getline(std::cin, line)) throw Exception("No secret was given on standard input");
+  if (!std::getline(std::cin, line)) throw Exception(ErrorCode::NoSecretOnInput);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -50,7 +50,7 @@ std::string Ask(const char* prompt) {
 std::string ReadNewSecret() {
   if (!isatty(STDIN_FILENO)) return ReadLine();
   std::string secret = Ask("Senha: ");
-  if (Ask("Repita a senha: ") != secret) throw Exception("As senhas não conferem.");
+  if (Ask("Repita a senha: ") != secret) throw Exception(ErrorCode::SecretsDiffer);
   return secret;
 }
 

@@ -6,12 +6,13 @@
 namespace rg::app {
 
 void Args::Fail(const std::string& message) const {
-  throw EServerError(method_ + ": " + message);
+  throw EServerError(ErrorText(ErrorCode::ArgumentRefused, {method_, message}));
 }
 
 void Args::Wrong(size_t index, std::string_view what, std::string_view expected) const {
-  Fail("argument " + std::to_string(index + 1) + " (" + std::string(what) + ") must be " +
-       std::string(expected) + ", not " + VarTypeName(At(index).Type()));
+  throw EServerError(ErrorText(ErrorCode::ArgumentOfWrongKind,
+                               {method_, std::to_string(index + 1), std::string(what),
+                                std::string(expected), VarTypeName(At(index).Type())}));
 }
 
 std::string Args::Code(size_t index, std::string_view what) const {

@@ -9,7 +9,7 @@ namespace {
 Variant ProDelConsPlan(Database& db, Args& args) {
   const std::string list = args.Code(0, "list key");
   const std::string consumption = args.Code(1, "consumption key");
-  if (consumption.empty()) return "Chave do consumo planejado não informada.";
+  if (consumption.empty()) return std::string(TextOf(ErrorCode::ConsumptionKeyNotGiven));
   RequireNoOtherOwner(db, list, args.Session().op);
   Transaction transaction(db);
   db.Execute("DELETE FROM TMPRETGERAL WHERE IDCONSPLAN = :IDCONSPLAN AND IDLISTA = :IDLISTA",
@@ -20,7 +20,7 @@ Variant ProDelConsPlan(Database& db, Args& args) {
 
 Variant ProDelLista(Database& db, Args& args) {
   const std::string list = args.Code(0, "list key");
-  if (list.empty()) return "Chave da lista de retirada não informada.";
+  if (list.empty()) return std::string(TextOf(ErrorCode::ListKeyNotGiven));
   RequireNoOtherOwner(db, list, args.Session().op);
   Transaction transaction(db);
   for (const char* table : {"TMPRATGERAL", "TMPRETGERAL", "LISTARETI"})

@@ -56,7 +56,7 @@ struct PacketFields {
   const Variant& Of(const Row& row, std::string_view name) const {
     for (size_t i = 0; i < std::size(kRowFields); ++i)
       if (name == kRowFields[i]) return row[at[i]];
-    throw Exception("No generated field " + std::string(name));
+    throw Exception(ErrorText(ErrorCode::NoGeneratedField, {std::string(name)}));
   }
   size_t at[std::size(kRowFields)] = {};
 };
@@ -142,8 +142,6 @@ DataPacket NotMoved(Database& db, const Generation& g) {
 
 // The screen shows this text for "SERV_RET" when its own check finds the day withdrawn; a
 // generation refused here, after that check, reads the same.
-constexpr const char* kServicesWithdrawn =
-    "Operação bloqueada! Serviço(s) possui(em) retirada para dia %s : %s";
 
 // A service is generated once a day: a second request (another screen, or a retry after
 // a time-out) finds the rows of the first and is refused.
@@ -162,7 +160,8 @@ void RefuseServicesWithdrawn(Database& db, const Generation& g, const DataPacket
     if (services.count(TextAt(withdrawn, i, "CDSERVCPLA")))
       list += "\r" + TextAt(withdrawn, i, "CDSERVCPLA") + " " + TextAt(withdrawn, i, "NMSERVICO");
   if (!list.empty())
-    throw EServerError(Format(kServicesWithdrawn, {DateToStr(g.day, FormatSettings{}), list}));
+    throw EServerError(
+        ErrorText(ErrorCode::ServicesWithdrawn, {DateToStr(g.day, FormatSettings{}), list}));
 }
 
 // The rows come from the screen (its detail or apportionment rows as they stand), so they

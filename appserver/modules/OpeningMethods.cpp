@@ -18,7 +18,7 @@ DataPacket PlanningParameters(Database& db, const std::string& branch) {
   const DataPacket found =
       db.Query("SELECT * FROM PARAMPLANEJA WHERE CDFILIAL = :CDFILIAL", {{"CDFILIAL", branch}});
   if (found.RowCount() == 0)
-    throw EServerError("Parâmetros de planejamento da filial " + branch + " não cadastrados.");
+    throw EServerError(ErrorText(ErrorCode::NoPlanningParameters, {branch}));
   return found;
 }
 
@@ -212,8 +212,7 @@ Variant GetParamEstoque(Database& db, Args& args) {
   RequireBranch(db, branch);
   const DataPacket found =
       db.Query("SELECT * FROM PARAMESTOQUE WHERE CDFILIAL = :CDFILIAL", {{"CDFILIAL", branch}});
-  if (found.RowCount() == 0)
-    throw EServerError("Parâmetros de estoque da filial " + branch + " não cadastrados.");
+  if (found.RowCount() == 0) throw EServerError(ErrorText(ErrorCode::NoStockParameters, {branch}));
   return LayoutPacket("cdsParamEstoque", found);
 }
 

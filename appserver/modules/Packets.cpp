@@ -13,7 +13,7 @@ namespace {
 
 const Layout& RequireLayout(std::string_view name) {
   const Layout* layout = FindLayout(name);
-  if (!layout) throw Exception("No record-set layout named " + std::string(name));
+  if (!layout) throw Exception(ErrorText(ErrorCode::NoLayoutNamed, {std::string(name)}));
   return *layout;
 }
 

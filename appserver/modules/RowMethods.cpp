@@ -61,14 +61,13 @@ std::string ProductOf(Database& db, std::string_view table, const RowWrite& w) {
 
 void RequireSameProduct(const std::string& named, const RowWrite& w) {
   if (!named.empty() && named != w.product)
-    throw EServerError("Linha de retirada " + w.number + " é do produto " + named +
-                       ", não do produto " + w.product + ".");
+    throw EServerError(ErrorText(ErrorCode::RowOfOtherProduct, {w.number, named, w.product}));
 }
 
 void RequireUnused(Database& db, const RowWrite& w) {
   for (const std::string_view table : {kDetailTable, kApportionmentTable, kGeneratedTable})
     if (!ProductOf(db, table, w).empty())
-      throw EServerError("Número de retirada " + w.number + " já utilizado.");
+      throw EServerError(ErrorText(ErrorCode::RowNumberUsed, {w.number}));
 }
 
 // The list a new apportionment row joins, with the planning number it takes.
@@ -93,7 +92,7 @@ Owner CallerOwner(Database& db, const RowWrite& w, const std::string& op) {
   if (db.Query("SELECT CDPRODUTO FROM PRODUTO WHERE CDPRODUTO = :CDPRODUTO",
                {{"CDPRODUTO", w.product}})
           .RowCount() == 0)
-    throw EServerError("Produto " + w.product + " não cadastrado.");
+    throw EServerError(ErrorText(ErrorCode::UnknownProduct, {w.product}));
   const DataPacket found = db.Query(
       "SELECT L.IDLISTA, L.IDCONSPLAN,"
       " COALESCE((SELECT MIN(D.NRCONSPLAN) FROM TMPRETGERAL D"
@@ -105,8 +104,7 @@ Owner CallerOwner(Database& db, const RowWrite& w, const std::string& op) {
       " FROM LISTARETI L WHERE L.CDFILIAL = :CDFILIAL AND L.DTRETIRADA = :DTRETIRADA"
       " AND L.CDOPERADOR = :OP ORDER BY HOLDS DESC, L.IDLISTA DESC",
       {{"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}, {"OP", op}});
-  if (found.RowCount() == 0)
-    throw EServerError("Nenhuma retirada aberta para a filial " + w.branch + " neste dia.");
+  if (found.RowCount() == 0) throw EServerError(ErrorText(ErrorCode::NoOpenWithdrawal, {w.branch}));
   return {TextAt(found, 0, "IDLISTA"), TextAt(found, 0, "IDCONSPLAN"),
           TextAt(found, 0, "NRCONSPLAN")};
 }
@@ -144,7 +142,7 @@ void RequireOwnRow(Database& db, const RowWrite& w, const std::string& op) {
                      OwnListsOnly("IDLISTA"),
                  params)
             .RowCount() > 0)
-      throw EServerError("Linha de retirada " + w.number + " pertence a outro operador.");
+      throw EServerError(ErrorText(ErrorCode::RowOfOtherOperator, {w.number}));
 }
 
 // Each screen keeps its own rows: the withdrawal screen's writes reach the detail rows,
@@ -156,7 +154,7 @@ void RequireOwnRow(Database& db, const RowWrite& w, const std::string& op) {
 void Change(Database& db, const RowWrite& w, const std::string& op) {
   const std::string detail = ProductOf(db, kDetailTable, w);
   if (w.program == kWithdrawalProgram) {
-    if (detail.empty()) throw EServerError("Linha de retirada " + w.number + " não encontrada.");
+    if (detail.empty()) throw EServerError(ErrorText(ErrorCode::RowNotFound, {w.number}));
     RequireSameProduct(detail, w);
     UpdateRow(db, kDetailTable, w, false);
     return;

@@ -23,14 +23,14 @@ size_t Characters(const std::string& text) {
   return count;
 }
 
-[[noreturn]] void Refuse(const std::string& text) {
-  throw EServerError(text);
+[[noreturn]] void Refuse(ErrorCode code, std::string_view field) {
+  throw EServerError(ErrorText(code, {std::string(field)}));
 }
 
 std::string Text(const Args& a, size_t index, std::string_view field) {
   const Variant& value = a.At(index);
   if (value.IsNull()) return "";
-  if (!value.IsString()) Refuse("Valor de " + std::string(field) + " inválido: deve ser um texto.");
+  if (!value.IsString()) Refuse(ErrorCode::ValueNotText, field);
   return Trim(value.ToString());
 }
 
@@ -43,8 +43,7 @@ std::string Code(const Args& a, size_t index, std::string_view field) {
 double Quantity(const Args& a, size_t index, std::string_view field) {
   const Variant& value = a.At(index);
   if (value.IsNull()) return 0.0;
-  if (!value.IsNumeric())
-    Refuse("Valor de " + std::string(field) + " inválido: deve ser um número.");
+  if (!value.IsNumeric()) Refuse(ErrorCode::ValueNotNumber, field);
   const double number = RoundDec(value.ToDouble(), 5);
   CheckQuantity(field, number);
   return number;
@@ -53,7 +52,7 @@ double Quantity(const Args& a, size_t index, std::string_view field) {
 TDateTime Day(const Args& a, size_t index, std::string_view field) {
   const Variant& value = a.At(index);
   if (value.Type() != VarType::DateTime && !value.IsNumeric())
-    Refuse("Valor de " + std::string(field) + " inválido: deve ser uma data.");
+    Refuse(ErrorCode::ValueNotDate, field);
   return DateOf(value.ToDateTime());
 }
 
@@ -65,35 +64,35 @@ bool IsRowNumber(const std::string& text) {
 
 void CheckCode(std::string_view field, const std::string& value) {
   for (const LayoutField& entry : RowLayout().fields)
-    if (entry.name == field && entry.size > 0 && Characters(value) > static_cast<size_t>(entry.size))
-      Refuse("Valor de " + std::string(field) + " com mais de " + std::to_string(entry.size) +
-             " caracteres.");
+    if (entry.name == field && entry.size > 0 &&
+        Characters(value) > static_cast<size_t>(entry.size))
+      throw EServerError(
+          ErrorText(ErrorCode::ValueTooLong, {std::string(field), std::to_string(entry.size)}));
 }
 
 void CheckQuantity(std::string_view field, double value) {
-  if (!std::isfinite(value) || value < 0)
-    Refuse("Valor de " + std::string(field) + " inválido: deve ser um número não negativo.");
+  if (!std::isfinite(value) || value < 0) Refuse(ErrorCode::ValueNegative, field);
 }
 
 RowWrite ReadRowWrite(const Args& a) {
   RowWrite w;
   w.operation = Text(a, 0, "operação");
   if (w.operation != "INS" && w.operation != "UPD" && w.operation != "DEL")
-    Refuse("Operação " + w.operation + " inválida: use INS, UPD ou DEL.");
+    Refuse(ErrorCode::UnknownOperation, w.operation);
   w.program = Text(a, 15, "programa");
   if (w.program != kWithdrawalProgram && w.program != kApportionmentProgram)
-    Refuse("Programa " + w.program + " desconhecido.");
+    Refuse(ErrorCode::UnknownProgram, w.program);
   w.number = Text(a, 1, "NRRETGERAL");
   // Only the withdrawal screen's deletion of a whole grid line names no row.
   const bool wholeLine = w.operation == "DEL" && w.program == kWithdrawalProgram;
   if (!(wholeLine && w.number.empty()) && !IsRowNumber(w.number))
-    Refuse("Número da retirada \"" + w.number + "\" inválido: deve ter 10 dígitos.");
+    Refuse(ErrorCode::BadRowNumber, w.number);
   w.branch = Code(a, 2, "CDFILICPLA");
-  if (w.branch.empty()) Refuse("Filial do planejamento não informada.");
+  if (w.branch.empty()) throw EServerError(ErrorCode::PlanningBranchNotGiven);
   w.service = Code(a, 3, "CDSERVCPLA");
   w.day = Day(a, 4, "DTCONSPLAN");
   w.product = Code(a, 5, "CDPRODUTO");
-  if (w.product.empty()) Refuse("Produto não informado.");
+  if (w.product.empty()) throw EServerError(ErrorCode::ProductNotGiven);
   w.dishType = Code(a, 6, "CDTIPOPRAT");
   w.dish = Code(a, 7, "CDPRATO");
   w.dishBranch = Code(a, 8, "CDFILAUXPRAT");

@@ -97,15 +97,14 @@ constexpr const char* kGroupedQuery =
 }  // namespace
 
 void RequireBranch(Database& db, const std::string& branch) {
-  if (branch.empty()) throw EServerError("Filial não informada.");
+  if (branch.empty()) throw EServerError(ErrorCode::BranchNotGiven);
   if (db.Query("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :CDFILIAL", {{"CDFILIAL", branch}})
           .RowCount() == 0)
-    throw EServerError("Filial " + branch + " não cadastrada.");
+    throw EServerError(ErrorText(ErrorCode::UnknownBranch, {branch}));
 }
 
 std::string RowNumber(long long value) {
-  if (value > kHighestNumber)
-    throw EServerError("Numeração de retirada esgotada: o número passaria de 10 dígitos.");
+  if (value > kHighestNumber) throw EServerError(ErrorCode::RowNumbersExhausted);
   char text[32];
   std::snprintf(text, sizeof text, "%010lld", value);
   return text;
@@ -114,7 +113,7 @@ std::string RowNumber(long long value) {
 bool OpenList(Database& db, const std::string& branch, TDateTime day, const CallSession& session,
               ListKeys& keys) {
   if (keys.list.size() > kKeyWidth || keys.consumption.size() > kKeyWidth)
-    throw EServerError("Chave de lista ou de consumo com mais de 10 caracteres.");
+    throw EServerError(ErrorCode::KeyTooLong);
   if (keys.list.empty()) keys.list = NextListKey(db);
   if (keys.consumption.empty()) keys.consumption = keys.list;
   const DataPacket found =
@@ -138,16 +137,16 @@ bool OpenList(Database& db, const std::string& branch, TDateTime day, const Call
 
 void RequireList(Database& db, const std::string& list, const std::string& branch, TDateTime day,
                  const std::string& op) {
-  if (list.empty()) throw EServerError("Lista de retirada não informada.");
+  if (list.empty()) throw EServerError(ErrorCode::ListNotGiven);
   const DataPacket found =
       db.Query("SELECT CDFILIAL, DTRETIRADA, CDOPERADOR FROM LISTARETI WHERE IDLISTA = :IDLISTA",
                {{"IDLISTA", list}});
-  if (found.RowCount() == 0) throw EServerError("Lista de retirada " + list + " não encontrada.");
+  if (found.RowCount() == 0) throw EServerError(ErrorText(ErrorCode::ListNotFound, {list}));
   if (TextAt(found, 0, "CDOPERADOR") != op)
-    throw EServerError("Lista de retirada " + list + " pertence a outro operador.");
+    throw EServerError(ErrorText(ErrorCode::ListOfOtherOperator, {list}));
   if (TextAt(found, 0, "CDFILIAL") != branch ||
       DateOf(FieldAt(found, 0, "DTRETIRADA").ToDateTime()) != day)
-    throw EServerError("Lista de retirada " + list + " pertence a outra filial ou a outro dia.");
+    throw EServerError(ErrorText(ErrorCode::ListOfOtherBranchOrDay, {list}));
 }
 
 void TakeBranchTurn(Database& db, const std::string& branch) {
@@ -168,7 +167,7 @@ void RequireNoOtherOwner(Database& db, const std::string& list, const std::strin
   const DataPacket found =
       db.Query("SELECT CDOPERADOR FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", list}});
   if (found.RowCount() > 0 && TextAt(found, 0, "CDOPERADOR") != op)
-    throw EServerError("Lista de retirada " + list + " pertence a outro operador.");
+    throw EServerError(ErrorText(ErrorCode::ListOfOtherOperator, {list}));
 }
 
 std::string OwnListsOnly(std::string_view column) {

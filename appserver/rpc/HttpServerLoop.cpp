@@ -60,7 +60,7 @@ int HttpServerLoop::Start() {
   if (epoll_ < 0 || wake_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wake) != 0 ||
       ::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen) != 0) {
     Release();
-    throw ETransportError("Cannot start the HTTP server: no event loop");
+    throw ETransportError(ErrorCode::NoEventLoop);
   }
   stopping_ = false;
   {

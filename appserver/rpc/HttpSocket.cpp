@@ -52,12 +52,12 @@ int OpenListener(const std::string& address, int port) {
   const std::string service = std::to_string(port);
   const char* node = address.empty() ? nullptr : address.c_str();
   if (const int rc = ::getaddrinfo(node, service.c_str(), &hints, &found); rc != 0)
-    throw ETransportError("Cannot listen on " + where + " (" + ::gai_strerror(rc) + ")");
+    throw ETransportError(ErrorText(ErrorCode::CannotListen, {where, ::gai_strerror(rc)}));
   const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
   int error = 0;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next)
     if (const int fd = ListenOn(*a, error); fd >= 0) return fd;
-  throw ETransportError("Cannot listen on " + where + " (" + ErrnoText(error) + ")");
+  throw ETransportError(ErrorText(ErrorCode::CannotListen, {where, ErrnoText(error)}));
 }
 
 int LocalPort(int fd) {

@@ -14,7 +14,7 @@ RpcRegistry::RpcRegistry(SlipReport onSlip) : onSlip_(std::move(onSlip)) {
   if (onSlip_) return;
   onSlip_ = [](const std::string& method, const std::exception& failure) {
     static app::FaultLog log(std::cerr);
-    return log.Record(method, failure);
+    return log.Record(method, failure).text;
   };
 }
 
@@ -52,11 +52,7 @@ RemoteReply RpcRegistry::HandleForWire(const std::string&, const std::string& se
   // No screen of this build asks for a method outside the shared list: the caller is of
   // another version, and the person can only have the two brought in line.
   if (!body) {
-    return {Variant::Fault("O servidor de aplicação não tem a operação " + method + " de " +
-                           serverName +
-                           ": ele é de outra versão do sistema. Atualize o servidor ou "
-                           "informe o suporte."),
-            {}};
+    return {Variant::Fault(ErrorText(ErrorCode::UnknownMethod, {method, serverName}).text), {}};
   }
 
   std::vector<Variant> values;

@@ -18,7 +18,7 @@ void InsertRow(Database& database, std::string_view table, const Columns& column
 
 const Variant& FieldAt(const DataPacket& result, size_t row, std::string_view name) {
   const int index = result.FieldIndex(name);
-  if (index < 0) throw EDatabaseError("The query has no column " + std::string(name));
+  if (index < 0) throw EDatabaseError(ErrorText(ErrorCode::QueryHasNoColumn, {std::string(name)}));
   return result.RowAt(row)[static_cast<size_t>(index)];
 }
 

@@ -12,13 +12,14 @@ namespace rg {
 namespace {
 
 // A refused session comes with the server's own text, in the fault of the reply.
-std::string RefusalText(std::string_view body, int64_t id, const std::string& method) {
+CodedText RefusalText(std::string_view body, int64_t id, const std::string& method) {
   try {
     const RemoteReply refusal = DecodeReply(body, id, method);
-    if (refusal.result.IsFault()) return refusal.result.FaultText();
+    if (refusal.result.IsFault())
+      return ErrorText(ErrorCode::ServerFault, {refusal.result.FaultText()});
   } catch (const ETransportError&) {
   }
-  return "Sessão encerrada ou expirada: entre novamente.";
+  return ErrorText(ErrorCode::SessionGone);
 }
 
 using Clock = std::chrono::steady_clock;

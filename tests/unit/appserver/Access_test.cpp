@@ -84,13 +84,13 @@ TEST_P(AccessTest, CallsWithoutALiveSessionAreRefusedAndStoreNothing) {
   const struct {
     const char* what;
     std::string token;
-    const char* message;
+    ErrorCode code;
   } tokens[] = {
-      {"none", "", "Sessão não iniciada: entre com operador e senha."},
-      {"forged", std::string(64, 'a'), "Sessão encerrada ou expirada: entre novamente."},
-      {"ended", ended, "Sessão encerrada ou expirada: entre novamente."},
-      {"expired", expired, "Sessão encerrada ou expirada: entre novamente."},
-      {"of a disabled operator", disabled, "Sessão encerrada ou expirada: entre novamente."},
+      {"none", "", ErrorCode::NoSession},
+      {"forged", std::string(64, 'a'), ErrorCode::SessionGone},
+      {"ended", ended, ErrorCode::SessionGone},
+      {"expired", expired, ErrorCode::SessionGone},
+      {"of a disabled operator", disabled, ErrorCode::SessionGone},
   };
   const std::vector<Variant> opening = {"0001", "", DemoDay(), "FORGED", 0.0,   "",
                                         "0001", "", "",        false,    false, false};
@@ -106,7 +106,7 @@ TEST_P(AccessTest, CallsWithoutALiveSessionAreRefusedAndStoreNothing) {
         Call(method, args);
         ADD_FAILURE() << method << " answered with a token " << t.what;
       } catch (const ENotSignedIn& e) {
-        EXPECT_EQ(e.Message(), t.message) << method << ", token " << t.what;
+        EXPECT_EQ(e.Code(), t.code) << method << ", token " << t.what;
       }
     }
   }
@@ -115,19 +115,21 @@ TEST_P(AccessTest, CallsWithoutALiveSessionAreRefusedAndStoreNothing) {
 
 TEST_P(AccessTest, ASignInNeedsTheRightSecretAnActiveOperatorAndARightToTheBranch) {
   const struct {
-    const char *op, *secret, *branch, *message;
+    const char *op, *secret, *branch;
+    ErrorCode code;
   } cases[] = {
-      {"OUTRO", "segredo-errado", "0001", "Operador ou senha inválidos."},
-      {"NINGUEM", kOtherSecret, "0001", "Operador ou senha inválidos."},
-      {"OUTRO", "", "0001", "Operador ou senha inválidos."},
-      {"OUTRO", kOtherSecret, "0002", "Acesso negado à filial 0002."},
+      {"OUTRO", "segredo-errado", "0001", ErrorCode::BadCredentials},
+      {"NINGUEM", kOtherSecret, "0001", ErrorCode::BadCredentials},
+      {"OUTRO", "", "0001", ErrorCode::BadCredentials},
+      {"OUTRO", kOtherSecret, "0002", ErrorCode::BranchAccessDenied},
+      {"OUTRO", kOtherSecret, "", ErrorCode::BranchNotGiven},
   };
   for (const auto& c : cases) {
     try {
       SignIn(c.op, c.secret, c.branch);
       ADD_FAILURE() << c.op << " signed in with " << c.secret << " at " << c.branch;
     } catch (const ENotSignedIn& e) {
-      EXPECT_EQ(e.Message(), c.message) << c.op << " " << c.secret << " " << c.branch;
+      EXPECT_EQ(e.Code(), c.code) << c.op << " " << c.secret << " " << c.branch;
     }
   }
   EXPECT_FALSE(SignInOther().empty());

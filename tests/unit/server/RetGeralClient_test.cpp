@@ -173,10 +173,7 @@ TEST(Answers, WrongShapesTellTheUserAndNameTheMethodInTheDetail) {
       check();
       ADD_FAILURE() << detail << ": no error";
     } catch (const EServerError& e) {
-      EXPECT_EQ(e.Message(),
-                "O servidor de aplicação respondeu de uma forma que o sistema não reconhece, e a "
-                "operação foi interrompida. Verifique se o servidor está na mesma versão do "
-                "sistema; se o erro se repetir, informe o suporte com os detalhes desta mensagem.");
+      EXPECT_EQ(e.Code(), ErrorCode::UnexpectedAnswer);
       EXPECT_EQ(e.Detail(), detail);
     }
   }
