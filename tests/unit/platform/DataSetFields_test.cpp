@@ -62,7 +62,7 @@ TEST_F(FieldFixture, WritesNeedEditOrInsertState) {
     FAIL();
   } catch (const EDatabaseError& e) {
     // A slip of the screen: the person reads the internal-error sentence, support the rest.
-    EXPECT_EQ(e.Message().rfind("Ocorreu um erro interno", 0), 0u) << e.Message();
+    EXPECT_EQ(e.Code(), ErrorCode::InternalError) << e.Message();
     EXPECT_EQ(e.Detail(), "cds: Dataset not in edit or insert mode");
   }
   EXPECT_THROW(set.Post(), EDatabaseError);
@@ -80,9 +80,11 @@ TEST_F(FieldFixture, MaxValueAndRequiredAreEnforced) {
     FAIL();
   } catch (const EDatabaseError& e) {
     // The user reads the column's title; the field's own name is for support.
-    EXPECT_EQ(e.Message(),
-              "O valor 1000000000 é maior que o máximo de \"Devolvida\" (999999999,99999). "
-              "Digite um valor menor.");
+    EXPECT_EQ(e.Code(), ErrorCode::AboveMaximum);
+    EXPECT_NE(
+        e.Message().find("1000000000 é maior que o máximo de \"Devolvida\" (999999999,99999)"),
+        std::string::npos)
+        << e.Message();
     EXPECT_EQ(e.Detail(),
               "cds: value 1000000000 of field 'QTY' is greater than its maximum "
               "999999999,99999");

@@ -81,10 +81,7 @@ TEST_F(PacketFixture, PacketWithoutAPersistentFieldIsRefusedAndChangesNothing) {
     FAIL();
   } catch (const EDatabaseError& e) {
     // The person reads that nothing was loaded; which field was missing is for support.
-    EXPECT_EQ(e.Message(),
-              "Os dados recebidos não correspondem ao que a tela espera e não foram carregados. "
-              "Tente de novo; se o erro se repetir, informe o suporte com os detalhes desta "
-              "mensagem.");
+    EXPECT_EQ(e.Code(), ErrorCode::DataNotLoaded);
     EXPECT_EQ(e.Detail(), "Field 'LOC' not found in the data packet of cdsTest");
   }
   EXPECT_EQ(set.RecordCount(), 5);

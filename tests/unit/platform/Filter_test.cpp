@@ -134,6 +134,7 @@ TEST_P(FilterTable, SelectsOrNamesTheColumn) {
     set.SetFilter(c.text);
     FAIL() << "accepted: " << c.text;
   } catch (const EFilterError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::FilterSyntax);
     EXPECT_NE(std::string(e.what()).find("column " + std::to_string(c.errorColumn) + ":"),
               std::string::npos)
         << e.what();

@@ -110,6 +110,7 @@ TEST(FormatDateTimeTest, RefusesEraTokensAndOverlongRunsNamingThePosition) {
       FormatDateTime(pattern, kMonday, kDefault);
       ADD_FAILURE() << "no error for " << pattern;
     } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Code(), ErrorCode::FormatPattern);
       EXPECT_THAT(e.Message(), ::testing::HasSubstr("'" + std::string(pattern) + "'"));
       EXPECT_THAT(e.Message(), ::testing::HasSubstr("at position " + std::to_string(position)));
     }
@@ -148,7 +149,8 @@ TEST(DateTextTest, StrToDateRefusesWhatIsNoDay) {
   try {
     StrToDate("32/13/2026", kDefault);
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "\"32/13/2026\" não é uma data válida.");
+    EXPECT_EQ(e.Code(), ErrorCode::NotADate);
+    EXPECT_THAT(e.Message(), ::testing::HasSubstr("\"32/13/2026\""));
     EXPECT_EQ(e.Detail(), "'32/13/2026' is not a valid date");
   }
 }

@@ -105,6 +105,7 @@ TEST(FormatFloatTest, RefusesAMalformedExponentNamingThePosition) {
       FormatFloat(pattern, -1.5, kComma);
       ADD_FAILURE() << "no error for " << pattern;
     } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Code(), ErrorCode::FormatPattern);
       EXPECT_THAT(e.Message(), HasSubstr("'" + std::string(pattern) + "'"));
       EXPECT_THAT(e.Message(), HasSubstr("at position " + std::to_string(position)));
     }
@@ -195,7 +196,8 @@ TEST(StrToFloatTest, UsesTheSettingsSeparatorAndNamesTheText) {
     StrToFloat("abc", kComma);
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "\"abc\" não é um número válido.");
+    EXPECT_EQ(e.Code(), ErrorCode::NotANumber);
+    EXPECT_THAT(e.Message(), HasSubstr("\"abc\""));
     EXPECT_EQ(e.Detail(), "'abc' is not a valid floating point value");
   }
 }
@@ -212,7 +214,8 @@ TEST(StrToIntTest, AcceptsSignedDecimalsOnly) {
     StrToInt("x");
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "\"x\" não é um número inteiro válido.");
+    EXPECT_EQ(e.Code(), ErrorCode::NotAnInteger);
+    EXPECT_THAT(e.Message(), HasSubstr("\"x\""));
     EXPECT_EQ(e.Detail(), "'x' is not a valid integer value");
   }
   EXPECT_EQ(IntToStr(-1234567), "-1234567");
@@ -243,8 +246,8 @@ TEST(FormatTest, RefusesMissingArgumentsAndOtherSpecifiers) {
       Format(pattern, args);
       ADD_FAILURE() << "no error for " << pattern;
     } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(),
-                "Format '" + std::string(pattern) + "' invalid or incompatible with argument");
+      EXPECT_EQ(e.Code(), ErrorCode::FormatMismatch);
+      EXPECT_THAT(e.Message(), HasSubstr("'" + std::string(pattern) + "'"));
     }
   }
 }

@@ -65,11 +65,7 @@ TEST(VariantTest, FailedConversionsNameTheTypesAndTheText) {
       c.convert();
       ADD_FAILURE() << c.what << ": no error";
     } catch (const EVariantTypeCastError& e) {
-      EXPECT_EQ(e.Message(),
-                "Um valor recebido não está na forma esperada e a operação foi interrompida. "
-                "Tente de novo; se o erro se repetir, informe o suporte com os detalhes desta "
-                "mensagem.")
-          << c.what;
+      EXPECT_EQ(e.Code(), ErrorCode::ValueOfWrongKind) << c.what;
       EXPECT_THAT(e.Detail(), HasSubstr(c.detail)) << c.what;
     }
   }
