@@ -123,7 +123,7 @@ void TypedJsonReader::On(Step step, const Forward& forward, const Handle& handle
     }
     handle();
   } catch (const EJsonError& e) {
-    fault_ = e.what();
+    fault_ = e.CodedMessage();
     frames_.clear();
     aside_.reset();
     done_ = valueEnds;
@@ -218,7 +218,7 @@ void TypedJsonReader::Key(const std::string& key) {
       aside_ = std::make_unique<Aside>();
     }
   } catch (const EJsonError& e) {
-    fault_ = e.what();
+    fault_ = e.CodedMessage();
     frames_.clear();
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ErrorCodes.h"
 #include "platform/JsonEvents.h"
 #include "platform/Variant.h"
 
@@ -70,7 +71,7 @@ class TypedJsonReader final : public JsonEvents {
   std::vector<Frame> frames_;
   std::unique_ptr<Aside> aside_;  // a value passed over, or a field definition read whole
   int rawDepth_ = 0;
-  std::optional<std::string> fault_;
+  std::optional<CodedText> fault_;
   Variant result_;
   bool done_ = false;
 };

@@ -168,6 +168,16 @@ TEST(TypedJsonTest, DecodeErrorsNameTheJsonPath) {
   }
 }
 
+// A fault the streaming reader meets midway is raised at the end with its code.
+TEST(TypedJsonTest, AFaultFoundMidwayKeepsItsCode) {
+  try {
+    DecodeTypedJson(R"([{"date": "2026-02-30"}, 1])");
+    FAIL() << "an impossible date must raise";
+  } catch (const EJsonError& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::TypedJsonInvalid) << e.Message();
+  }
+}
+
 // The parser refuses numbers beyond the double range, but JSON built in code can hold
 // an infinity.
 TEST(TypedJsonTest, RefusesAnInfinityInParsedJson) {
