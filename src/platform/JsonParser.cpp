@@ -1,0 +1,369 @@
+// The JSON text parser behind ReadJsonEvents. A large answer spends most of its decode
+// here, so it reads the text in place: plain runs of a string are appended whole and
+// numbers are converted from the text itself. It follows RFC 8259 strictly, as the
+// library parser it replaced did: whole numbers that fit 64 bits are integers, other
+// numbers are doubles rounded as strtod rounds them, one that overflows a double is
+// refused, strings must be valid UTF-8 and a leading byte order mark is skipped.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/JsonEvents.h"
+
+namespace rg {
+namespace {
+
+// Raised inside the parser only, for any text that is not one JSON value.
+struct NotJson {};
+
+// Bytes a string takes as they are: printable ASCII other than the quote and backslash.
+constexpr bool IsPlain(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
+struct PlainTable {
+  bool plain[256];
+  constexpr PlainTable() : plain() {
+    for (int c = 0; c < 256; ++c) plain[c] = IsPlain(static_cast<unsigned char>(c));
+  }
+};
+constexpr PlainTable kPlain;
+
+int HexDigit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  throw NotJson{};
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// A number too large or too small for a double has overflowed when its decimal exponent
+// is positive; `token` is a valid JSON number.
+bool Overflows(std::string_view token) {
+  size_t i = token[0] == '-' ? 1 : 0;
+  int64_t exponent = 0;  // of the first significant digit
+  bool significant = false;
+  int64_t leadingZeros = 0;
+  int64_t integerDigits = 0;
+  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+    significant = significant || token[i] != '0';
+    if (significant) ++integerDigits;
+  }
+  if (i < token.size() && token[i] == '.')
+    for (++i; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+      if (!significant && token[i] == '0') ++leadingZeros;
+      significant = significant || token[i] != '0';
+    }
+  exponent = integerDigits > 0 ? integerDigits - 1 : -(leadingZeros + 1);
+  if (i < token.size()) {  // the exponent part
+    ++i;
+    const bool negative = token[i] == '-';
+    if (token[i] == '-' || token[i] == '+') ++i;
+    int64_t e = 0;
+    for (; i < token.size(); ++i) e = std::min<int64_t>(e * 10 + (token[i] - '0'), INT32_MAX);
+    exponent += negative ? -e : e;
+  }
+  return exponent > 0;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, JsonEvents& events)
+      : p_(text.data()), end_(text.data() + text.size()), events_(events) {}
+
+  void Document() {
+    SkipByteOrderMark();
+    Value();
+    SkipSpace();
+    if (p_ != end_) throw NotJson{};
+  }
+
+ private:
+  int Peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
+  int Next() { return p_ < end_ ? static_cast<unsigned char>(*p_++) : -1; }
+  void Expect(char c) {
+    if (Next() != c) throw NotJson{};
+  }
+  void SkipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  void SkipByteOrderMark() {
+    if (end_ - p_ >= 3 && p_[0] == '\xEF' && p_[1] == '\xBB' && p_[2] == '\xBF') p_ += 3;
+  }
+
+  // One value, containers followed on a stack of our own so that no nesting exhausts
+  // the thread's stack.
+  void Value() {
+    for (;;) {
+      SkipSpace();
+      if (!Start()) {
+        // A value ended: close what it ends, then move to the next element.
+        for (;;) {
+          if (open_.empty()) return;
+          SkipSpace();
+          const int c = Next();
+          const bool object = open_.back();
+          if (c == ',') {
+            if (object) Key();
+            break;
+          }
+          if (c != (object ? '}' : ']')) throw NotJson{};
+          open_.pop_back();
+          object ? events_.EndObject() : events_.EndArray();
+        }
+      }
+    }
+  }
+
+  // Reads a scalar or opens a container; false when a whole value was read.
+  bool Start() {
+    switch (Peek()) {
+      case '{':
+        ++p_;
+        events_.StartObject();
+        SkipSpace();
+        if (Peek() == '}') {
+          ++p_;
+          events_.EndObject();
+          return false;
+        }
+        open_.push_back(true);
+        Key();
+        return true;
+      case '[':
+        ++p_;
+        events_.StartArray();
+        SkipSpace();
+        if (Peek() == ']') {
+          ++p_;
+          events_.EndArray();
+          return false;
+        }
+        open_.push_back(false);
+        return true;
+      case '"':
+        ++p_;
+        String();
+        events_.String(text_);
+        return false;
+      case 't':
+        Literal("true");
+        events_.Boolean(true);
+        return false;
+      case 'f':
+        Literal("false");
+        events_.Boolean(false);
+        return false;
+      case 'n':
+        Literal("null");
+        events_.Null();
+        return false;
+      default:
+        Number();
+        return false;
+    }
+  }
+
+  void Key() {
+    SkipSpace();
+    Expect('"');
+    String();
+    events_.Key(text_);
+    SkipSpace();
+    Expect(':');
+  }
+
+  void Literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+      throw NotJson{};
+    p_ += word.size();
+  }
+
+  // The string after its opening quote, into text_.
+  void String() {
+    text_.clear();
+    for (;;) {
+      const char* run = p_;
+      while (p_ < end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
+      text_.append(run, p_);
+      const int c = Next();
+      if (c == '"') return;
+      if (c == '\\')
+        Escape();
+      else if (c >= 0x80)
+        Utf8Sequence(c);
+      else
+        throw NotJson{};  // the end of the text or a control character
+    }
+  }
+
+  void Escape() {
+    switch (Next()) {
+      case '"':
+        text_ += '"';
+        return;
+      case '\\':
+        text_ += '\\';
+        return;
+      case '/':
+        text_ += '/';
+        return;
+      case 'b':
+        text_ += '\b';
+        return;
+      case 'f':
+        text_ += '\f';
+        return;
+      case 'n':
+        text_ += '\n';
+        return;
+      case 'r':
+        text_ += '\r';
+        return;
+      case 't':
+        text_ += '\t';
+        return;
+      case 'u':
+        break;
+      default:
+        throw NotJson{};
+    }
+    uint32_t code = CodeUnit();
+    if (code >= 0xDC00 && code <= 0xDFFF) throw NotJson{};  // a low surrogate alone
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      Expect('\\');
+      Expect('u');
+      const uint32_t low = CodeUnit();
+      if (low < 0xDC00 || low > 0xDFFF) throw NotJson{};
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    AppendUtf8(text_, code);
+  }
+
+  uint32_t CodeUnit() {
+    uint32_t code = 0;
+    for (int i = 0; i < 4; ++i) code = code << 4 | HexDigit(Next());
+    return code;
+  }
+
+  // A multi-byte character whose first byte `lead` was read: the well-formed sequences
+  // of RFC 3629, so no overlong form, surrogate or code point above U+10FFFF.
+  void Utf8Sequence(int lead) {
+    int continuations = 0;
+    int low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      continuations = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      continuations = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      continuations = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      throw NotJson{};
+    }
+    text_ += static_cast<char>(lead);
+    for (int i = 0; i < continuations; ++i) {
+      const int c = Next();
+      if (c < (i == 0 ? low : 0x80) || c > (i == 0 ? high : 0xBF)) throw NotJson{};
+      text_ += static_cast<char>(c);
+    }
+  }
+
+  void Digits() {
+    if (Peek() < '0' || Peek() > '9') throw NotJson{};
+    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+  }
+
+  void Number() {
+    const char* start = p_;
+    const bool negative = Peek() == '-';
+    if (negative) ++p_;
+    if (Peek() == '0')
+      ++p_;
+    else
+      Digits();
+    bool whole = true;
+    if (Peek() == '.') {
+      ++p_;
+      Digits();
+      whole = false;
+    }
+    if (Peek() == 'e' || Peek() == 'E') {
+      ++p_;
+      if (Peek() == '+' || Peek() == '-') ++p_;
+      Digits();
+      whole = false;
+    }
+    if (whole && Whole(start, negative)) return;
+    double value = 0;
+    const auto [end, error] = std::from_chars(start, p_, value);
+    if (error == std::errc::result_out_of_range) {
+      if (Overflows(std::string_view(start, static_cast<size_t>(p_ - start)))) throw NotJson{};
+      value = negative ? -0.0 : 0.0;
+    } else if (error != std::errc() || end != p_ || !std::isfinite(value)) {
+      throw NotJson{};
+    }
+    events_.Float(value);
+  }
+
+  // A whole number that fits 64 bits; false for one that does not, which is a double.
+  bool Whole(const char* start, bool negative) {
+    if (negative) {
+      int64_t value = 0;
+      const auto [end, error] = std::from_chars(start, p_, value);
+      if (error != std::errc()) return false;
+      events_.Integer(value);
+      return true;
+    }
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(start, p_, value);
+    if (error != std::errc()) return false;
+    if (value > static_cast<uint64_t>(INT64_MAX))
+      events_.Unsigned(value);
+    else
+      events_.Integer(static_cast<int64_t>(value));
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  JsonEvents& events_;
+  std::string text_;        // the string or key being read, its buffer reused
+  std::vector<bool> open_;  // the open containers, true for an object
+};
+
+}  // namespace
+
+bool ReadJsonEvents(std::string_view text, JsonEvents& events) {
+  try {
+    Parser(text, events).Document();
+    return true;
+  } catch (const NotJson&) {
+    return false;
+  }
+}
+
+}  // namespace rg

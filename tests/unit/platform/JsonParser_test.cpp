@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/JsonEvents.h"
+
+namespace rg {
+namespace {
+
+// The events as one line of text: numbers keep their kind, doubles their exact bits.
+struct EventLog final : JsonEvents {
+  std::string log;
+
+  void Put(const std::string& event) { log += (log.empty() ? "" : " ") + event; }
+  void Null() override { Put("null"); }
+  void Boolean(bool value) override { Put(value ? "true" : "false"); }
+  void Integer(int64_t value) override { Put("i" + std::to_string(value)); }
+  void Unsigned(uint64_t value) override { Put("u" + std::to_string(value)); }
+  void Float(double value) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "d%a", value);
+    Put(text);
+  }
+  void String(const std::string& value) override { Put("s<" + value + ">"); }
+  void StartObject() override { Put("{"); }
+  void Key(const std::string& key) override { Put("k<" + key + ">"); }
+  void EndObject() override { Put("}"); }
+  void StartArray() override { Put("["); }
+  void EndArray() override { Put("]"); }
+};
+
+// The library parser the events used to come from, kept here as the reference.
+struct LibraryEvents {
+  using json = nlohmann::json;
+  JsonEvents& events;
+
+  bool null() { return events.Null(), true; }
+  bool boolean(bool value) { return events.Boolean(value), true; }
+  bool number_integer(json::number_integer_t value) { return events.Integer(value), true; }
+  bool number_unsigned(json::number_unsigned_t value) {
+    if (value > static_cast<uint64_t>(INT64_MAX))
+      events.Unsigned(value);
+    else
+      events.Integer(static_cast<int64_t>(value));
+    return true;
+  }
+  bool number_float(json::number_float_t value, const json::string_t&) {
+    return events.Float(value), true;
+  }
+  bool string(json::string_t& value) { return events.String(value), true; }
+  bool binary(json::binary_t&) { return false; }
+  bool start_object(std::size_t) { return events.StartObject(), true; }
+  bool key(json::string_t& key) { return events.Key(key), true; }
+  bool end_object() { return events.EndObject(), true; }
+  bool start_array(std::size_t) { return events.StartArray(), true; }
+  bool end_array() { return events.EndArray(), true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+};
+
+// The log of a text, ending in "!" when the text is not JSON.
+std::string Events(std::string_view text) {
+  EventLog log;
+  if (!ReadJsonEvents(text, log)) log.Put("!");
+  return log.log;
+}
+
+std::string LibraryLog(std::string_view text) {
+  EventLog log;
+  LibraryEvents sax{log};
+  if (!nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &sax)) log.Put("!");
+  return log.log;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::string events;
+  bool asTheLibrary = true;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class JsonParserTest : public ::testing::TestWithParam<Case> {};
+
+// Each case also goes through the library parser, which must give the same events, and
+// the same ones before a fault.
+TEST_P(JsonParserTest, GivesTheEventsOfTheLibraryParser) {
+  const Case& c = GetParam();
+  EXPECT_EQ(Events(c.text), c.events);
+  if (c.asTheLibrary) {
+    EXPECT_EQ(LibraryLog(c.text), c.events);
+  }
+}
+
+const Case kCases[] = {
+    // Structure and white space.
+    {"EmptyContainers", " {} [] ", "{ } !"},
+    {"Nested", "{\"a\":[1,{\"b\":null}],\"\":true}", "{ k<a> [ i1 { k<b> null } ] k<> true }"},
+    {"SpaceEverywhere", " \t\r\n[ 1 , \"x\" ]\n", "[ i1 s<x> ]"},
+    {"ByteOrderMark", "\xEF\xBB\xBF[false]", "[ false ]"},
+    {"HalfAByteOrderMark", "\xEF\xBB[]", "!"},
+    {"DuplicateKeysPassOn", R"({"a":1,"a":2})", "{ k<a> i1 k<a> i2 }"},
+    // Numbers: whole numbers that fit 64 bits are integers, the rest doubles.
+    {"Integers", "[0,-0,42,-7]", "[ i0 i0 i42 i-7 ]"},
+    {"Int64Bounds", "[9223372036854775807,-9223372036854775808]",
+     "[ i9223372036854775807 i-9223372036854775808 ]"},
+    {"AboveInt64", "18446744073709551615", "u18446744073709551615"},
+    {"AboveUint64", "18446744073709551616", "d0x1p+64"},
+    {"BelowInt64", "-9223372036854775809", "d-0x1p+63"},
+    {"NegativeZeroDouble", "-0.0", "d-0x0p+0"},
+    {"Exponents", "[1e2,1E+2,25e-1,0.5e0]", "[ d0x1.9p+6 d0x1.9p+6 d0x1.4p+1 d0x1p-1 ]"},
+    {"ShortestRoundTrip", "0.1", "d0x1.999999999999ap-4"},
+    {"Denormal", "4.9406564584124654e-324", "d0x0.0000000000001p-1022"},
+    {"UnderflowsToZero", "[1e-400,-1e-400,0.000e-99999999999]", "[ d0x0p+0 d-0x0p+0 d0x0p+0 ]"},
+    {"Overflows", "[1e309", "[ !"},
+    {"LongWholeNumberOverflows", "1" + std::string(400, '0'), "!"},
+    {"HugeExponentOfZero", "0e99999999999999999999", "d0x0p+0"},
+    {"LeadingZero", "[01]", "[ i0 !"},
+    {"BareMinus", "[-]", "[ !"},
+    {"PlusSign", "+1", "!"},
+    {"NoFractionDigits", "1.", "!"},
+    {"NoExponentDigits", "1e+", "!"},
+    {"LeadingPoint", ".5", "!"},
+    // Strings.
+    {"Escapes", R"("\"\\\/\b\f\n\r\t")", "s<\"\\/\b\f\n\r\t>"},
+    {"UnicodeEscapes", R"(["\u00e7\u00C7","\u20AC","\u0000"])",
+     std::string("[ s<çÇ> s<€> s<") + '\0' + "> ]"},
+    {"SurrogatePair", R"("\ud83d\ude00")", "s<😀>"},
+    {"LoneHighSurrogate", R"("\ud83d")", "!"},
+    {"HighSurrogateThenOther", R"("\ud83d\u0041")", "!"},
+    {"LoneLowSurrogate", R"("\ude00")", "!"},
+    {"ShortUnicodeEscape", R"("\u12")", "!"},
+    {"UnknownEscape", R"("\x41")", "!"},
+    {"Utf8Text", "\"açúcar € 😀\"", "s<açúcar € 😀>"},
+    {"DeleteIsPlain", "\"\x7f\"", "s<\x7f>"},
+    {"ControlCharacter", "\"a\tb\"", "!"},
+    {"OverlongUtf8", "\"\xC0\xAF\"", "!"},
+    {"EncodedSurrogate", "\"\xED\xA0\x80\"", "!"},
+    {"AboveU10FFFF", "\"\xF4\x90\x80\x80\"", "!"},
+    {"TruncatedUtf8", "\"\xE2\x82\"", "!"},
+    {"StrayContinuation", "\"\x80\"", "!"},
+    {"NulInsideText", std::string("[\"a\0b\"]", 7), "[ !"},
+    // Truncated input and what follows the value.
+    {"Empty", "", "!"},
+    {"OnlySpace", "  ", "!"},
+    {"UnclosedArray", "[1,2", "[ i1 i2 !"},
+    {"UnclosedString", "[\"abc", "[ !"},
+    {"TrailingComma", "[1,]", "[ i1 !"},
+    {"MissingColon", R"({"a" 1})", "{ k<a> !"},
+    {"KeyNotText", "{1:2}", "{ !"},
+    {"CutLiteral", "[tru", "[ !"},
+    {"MisspeltLiteral", "nul1", "!"},
+    {"TrailingGarbage", "[1]x", "[ i1 ] !"},
+    // The library took a NUL for the end of the text and ignored whatever followed.
+    {"TrailingNul", std::string("null\0[", 6), "null !", false},
+    {"WrongCloser", "[1}", "[ i1 !"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonParserTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Nesting is followed on the heap: a depth no value has must not exhaust the stack.
+TEST(JsonParserDepthTest, FollowsNestingOfAnyDepth) {
+  constexpr size_t kDepth = 1'000'000;
+  struct Depth final : JsonEvents {
+    size_t now = 0, most = 0;
+    void Null() override {}
+    void Boolean(bool) override {}
+    void Integer(int64_t) override {}
+    void Unsigned(uint64_t) override {}
+    void Float(double) override {}
+    void String(const std::string&) override {}
+    void StartObject() override {}
+    void Key(const std::string&) override {}
+    void EndObject() override {}
+    void StartArray() override { most = std::max(most, ++now); }
+    void EndArray() override { --now; }
+  } depth;
+  const std::string text = std::string(kDepth, '[') + std::string(kDepth, ']');
+  EXPECT_TRUE(ReadJsonEvents(text, depth));
+  EXPECT_EQ(depth.most, kDepth);
+  EXPECT_EQ(depth.now, 0u);
+  EXPECT_FALSE(ReadJsonEvents(text.substr(0, text.size() - 1), depth));
+}
+
+}  // namespace
+}  // namespace rg
