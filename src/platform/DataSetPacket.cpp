@@ -87,7 +87,25 @@ bool StoresAsIs(const FieldDef& def, const Variant& value) {
       if (c >= 0x80) return false;  // a multi-byte character: let the conversion count
     return true;
   }
-  return def.type == FieldType::Float && value.DoubleIf();
+  // Whole numbers beyond 2^53 go through a double on conversion and come out rounded.
+  constexpr int64_t kExactInDouble = int64_t{1} << 53;
+  switch (value.Type()) {
+    case VarType::Null:
+      return true;
+    case VarType::Double:
+      return def.type == FieldType::Float;
+    case VarType::Boolean:
+      return def.type == FieldType::Boolean;
+    case VarType::DateTime:
+      return def.type == FieldType::DateTime;
+    case VarType::Integer: {
+      const int64_t number = value.ToInt();
+      return def.type == FieldType::Integer && number >= -kExactInDouble &&
+             number <= kExactInDouble;
+    }
+    default:
+      return false;
+  }
 }
 
 bool NeedsConversion(const LoadPlan& plan, size_t column, const Variant& value) {

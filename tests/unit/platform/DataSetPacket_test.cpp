@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/FieldValue.h"
 #include "platform/Format.h"
 #include "tests/unit/platform/DataSetFixture.h"
 
@@ -462,6 +463,43 @@ TEST(PacketHandedOver, LoadsAsACopyWould) {
   handed.SetData(Variant(packet));
   EXPECT_EQ(handed.Data(), copied.Data());
   EXPECT_EQ(handed.RecordCount(), 10000);
+}
+
+// Values a field already stores are copied as they are; whichever way a value takes, the
+// set must store what the field's conversion gives, kind included.
+TEST(PacketValues, AreStoredAsTheFieldsConversionGivesThem) {
+  const int64_t beyondDouble = (int64_t{1} << 53) + 1;
+  const Variant values[] = {
+      Variant(), true, false, 7,    Variant(-(int64_t{1} << 53)),          beyondDouble,
+      2.5,       -0.0, "",    "12", EncodeDateTime({2026, 12, 18, 10, 30})};
+  TClientDataSet set{"cdsTest"};
+  set.AddIntegerField("N");
+  set.AddFloatField("QTY");
+  set.AddBooleanField("OK");
+  set.AddDateTimeField("DT");
+  const std::vector<FieldDef> fields = set.FieldDefs();
+  for (const Variant& value : values) {
+    DataPacket packet(fields);
+    std::vector<Variant> row;
+    std::vector<Variant> expected;
+    for (const FieldDef& field : fields) {
+      // A value the field cannot read refuses the whole load: leave it out.
+      try {
+        expected.push_back(ToFieldValue(field, value));
+        row.push_back(value);
+      } catch (const Exception&) {
+        expected.push_back(Variant());
+        row.push_back(Variant());
+      }
+    }
+    packet.AddRow(row);
+    set.SetData(Variant(std::move(packet)));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const Variant stored = set.Fields(i).Value();
+      EXPECT_EQ(stored.Type(), expected[i].Type()) << fields[i].name << " " << value.ToString();
+      EXPECT_EQ(stored, expected[i]) << fields[i].name << " " << value.ToString();
+    }
+  }
 }
 
 }  // namespace
