@@ -142,7 +142,7 @@ class Stmt {
   void Bind(int column, const Variant& v) {
     if (v.IsNull())
       sqlite3_bind_null(stmt_, column);
-    else if (const std::string* s = v.StringIf())
+    else if (const auto s = v.StringIf())
       sqlite3_bind_text(stmt_, column, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
     else
       sqlite3_bind_double(stmt_, column, v.ToDouble());

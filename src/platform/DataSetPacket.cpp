@@ -79,7 +79,7 @@ void TrustStoredValues(LoadPlan& plan, const std::vector<FieldDef>& sourceFields
 // True when the value is already what the field stores, the usual case for packets
 // written by another set or by the server: it is then copied as it is.
 bool StoresAsIs(const FieldDef& def, const Variant& value) {
-  if (const std::string* s = value.StringIf()) {
+  if (const auto s = value.StringIf()) {
     const size_t size = static_cast<size_t>(def.size);
     if (def.type == FieldType::String) return size == 0 || s->size() <= size;
     if (def.type != FieldType::FixedString || s->size() != size) return false;
@@ -139,25 +139,8 @@ std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan, 
   return converted;
 }
 
-// Most values are texts and floats landing where a value of the same kind was: assigning
-// those directly skips the variant's general assignment, which dominated the copy.
-void CopyValue(Variant& out, const Variant& in) {
-  if (const std::string* s = in.StringIf()) {
-    if (std::string* o = out.StringIf()) {
-      o->assign(*s);
-      return;
-    }
-  } else if (const double* d = in.DoubleIf()) {
-    if (double* o = out.DoubleIf()) {
-      *o = *d;
-      return;
-    }
-  }
-  out = in;
-}
-
 // Assigns into the storage the set already has, so reloading a set of a similar
-// content reuses its texts' memory instead of freeing and allocating it again. Storage
+// content reuses its array of values instead of freeing and allocating it again. Storage
 // beyond it is added as the rows come, so that memory the source gives up on the way
 // (`doneWith(r)` after row r) is in use again before the new storage is.
 template <typename RowAt, typename DoneWith>
@@ -177,7 +160,7 @@ void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows,
       if (NeedsConversion(plan, c, value))
         out = std::move(*next++);
       else
-        CopyValue(out, value);
+        out = value;
     }
     doneWith(r);
   }

@@ -235,7 +235,7 @@ struct LocateKey {
 
 bool UsableAsIs(const FieldDef& def, const Variant& value) {
   if (value.IsNull()) return true;
-  if (def.type == FieldType::String) return value.StringIf() != nullptr;
+  if (def.type == FieldType::String) return value.IsString();
   if (def.type == FieldType::Float) return value.DoubleIf() != nullptr;
   return false;
 }
@@ -277,8 +277,8 @@ bool KeyMatches(const TDataSet::Impl& d, uint32_t slot, const std::vector<int>& 
   for (size_t i = 0; i < fieldList.size(); ++i) {
     const Variant& value = row[fieldList[i]];
     const Variant& wanted = *key.values[i];
-    const std::string* text = value.StringIf();
-    const std::string* prefix = wanted.StringIf();
+    const auto text = value.StringIf();
+    const auto prefix = wanted.StringIf();
     if (text && prefix && !options.partialKey && !options.caseInsensitive) {
       std::string_view a = *text, b = *prefix;
       if (d.fields[fieldList[i]]->Def().IsFixed()) a = TrimRightBlanks(a), b = TrimRightBlanks(b);

@@ -45,21 +45,21 @@ void TField::Clear() {
 
 std::string TField::AsString() const {
   const Variant& v = owner_.CurrentValue(index_);
-  if (const std::string* s = v.StringIf()) return *s;
+  if (const auto s = v.StringIf()) return std::string(*s);
   return v.ToString();
 }
 
 double TField::AsFloat() const {
   const Variant& v = owner_.CurrentValue(index_);
   if (v.IsNull()) return 0.0;
-  if (const std::string* s = v.StringIf()) return Trim(*s).empty() ? 0.0 : StrToFloat(*s);
+  if (const auto s = v.StringIf()) return Trim(*s).empty() ? 0.0 : StrToFloat(*s);
   return v.ToDouble();
 }
 
 int64_t TField::AsInteger() const {
   const Variant& v = owner_.CurrentValue(index_);
   if (v.IsNull()) return 0;
-  if (const std::string* s = v.StringIf()) return Trim(*s).empty() ? 0 : StrToInt(Trim(*s));
+  if (const auto s = v.StringIf()) return Trim(*s).empty() ? 0 : StrToInt(Trim(*s));
   return v.ToInt();
 }
 

@@ -34,7 +34,7 @@ void CutToChars(std::string& text, size_t chars) {
 }
 
 std::string TextOf(const Variant& value) {
-  if (const std::string* s = value.StringIf()) return *s;
+  if (const auto s = value.StringIf()) return std::string(*s);
   return value.ToString();
 }
 
@@ -87,7 +87,7 @@ bool ToBoolean(const Variant& value) {
 }
 
 Variant ToNumberKind(const FieldDef& def, const Variant& value, bool forMatch) {
-  if (const std::string* s = value.StringIf()) {
+  if (const auto s = value.StringIf()) {
     if (Trim(*s).empty()) return {};
     if (def.type == FieldType::Integer) return Variant(StrToInt(Trim(*s)));
     if (def.type == FieldType::DateTime) return Variant(TextToDateTime(*s));
@@ -121,7 +121,7 @@ Variant ToFieldValue(const FieldDef& def, const Variant& value) {
   switch (def.type) {
     case FieldType::String:
     case FieldType::FixedString: {
-      const std::string* stored = value.StringIf();
+      const auto stored = value.StringIf();
       const size_t size = def.size > 0 ? static_cast<size_t>(def.size) : 0;
       // The common case, a text that already fits, is one copy.
       if (stored && (size == 0 || (stored->size() <= size && !def.IsFixed()))) return value;
@@ -132,7 +132,7 @@ Variant ToFieldValue(const FieldDef& def, const Variant& value) {
       return Variant(std::move(text));
     }
     case FieldType::Boolean: {
-      if (const std::string* s = value.StringIf(); s && Trim(*s).empty()) return {};
+      if (const auto s = value.StringIf(); s && Trim(*s).empty()) return {};
       return Variant(ToBoolean(value));
     }
     case FieldType::Float:
@@ -168,8 +168,8 @@ Variant ToMatchValue(const FieldDef& def, const Variant& value) {
 int CompareForOrder(const Variant& a, const Variant& b) {
   const bool aNull = a.IsNull(), bNull = b.IsNull();
   if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);
-  const std::string* as = a.StringIf();
-  const std::string* bs = b.StringIf();
+  const auto as = a.StringIf();
+  const auto bs = b.StringIf();
   if (as && bs) {
     const int c = as->compare(*bs);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -201,8 +201,8 @@ int CompareText(std::string_view a, std::string_view b, bool caseInsensitive) {
 std::optional<int> CompareForMatch(const Variant& a, const Variant& b, bool fixed,
                                    bool caseInsensitive) {
   if (a.IsNull() || b.IsNull()) return std::nullopt;
-  const std::string* as = a.StringIf();
-  const std::string* bs = b.StringIf();
+  const auto as = a.StringIf();
+  const auto bs = b.StringIf();
   if (as && bs) {
     std::string_view av = *as, bv = *bs;
     if (fixed) av = TrimRightBlanks(av), bv = TrimRightBlanks(bv);
@@ -216,7 +216,7 @@ std::optional<int> CompareForMatch(const Variant& a, const Variant& b, bool fixe
 
 uint64_t HashForMatch(const Variant& value, bool fixed, bool caseInsensitive) {
   if (value.IsNull()) return 0x6e756c6cULL;
-  if (const std::string* s = value.StringIf()) {
+  if (const auto s = value.StringIf()) {
     std::string_view text = fixed ? TrimRightBlanks(*s) : std::string_view(*s);
     uint64_t h = 1469598103934665603ULL;  // FNV-1a
     for (unsigned char c : text) {

@@ -71,7 +71,7 @@ bool Node::Test(const Variant* row) const {
     case Kind::IsNotNull:
       return !left->Value(row, scratch).IsNull();
     case Kind::Prefix: {
-      const std::string* text = left->Value(row, scratch).StringIf();
+      const auto text = left->Value(row, scratch).StringIf();
       if (!text) return false;  // null fails either way
       return StartsWith(*text, prefix, caseInsensitive) == (compare == FilterCompare::Eq);
     }
@@ -94,7 +94,7 @@ const Variant& Node::Value(const Variant* row, Variant& scratch) const {
     case Kind::Upper:
     case Kind::Lower: {
       const Variant& arg = left->Value(row, scratch);
-      const std::string* text = arg.StringIf();
+      const auto text = arg.StringIf();
       if (!text) return arg;
       scratch = Variant(kind == Kind::Upper ? UpperCase(*text) : LowerCase(*text));
       return scratch;
@@ -109,8 +109,8 @@ const Variant& Node::Value(const Variant* row, Variant& scratch) const {
       const Variant& a = left->Value(row, scratch);
       const Variant& b = right->Value(row, other);
       if (type == FilterValueType::Text) {
-        const std::string *as = a.StringIf(), *bs = b.StringIf();
-        scratch = as && bs ? Variant(*as + *bs) : Variant();
+        const auto as = a.StringIf(), bs = b.StringIf();
+        scratch = as && bs ? Variant(std::string(*as).append(*bs)) : Variant();
         return scratch;
       }
       const auto an = a.IsNull() ? std::nullopt : a.TryToDouble();

@@ -206,7 +206,7 @@ class Parser {
       return nullptr;
     if (literal->kind != Kind::Literal || value->kind == Kind::Literal || value->type != Type::Text)
       return nullptr;
-    const std::string* text = literal->literal.StringIf();
+    const auto text = literal->literal.StringIf();
     if (!text || text->empty() || text->back() != '*') return nullptr;
     auto node = MakeNode(Kind::Prefix, std::move(value));
     node->compare = op;

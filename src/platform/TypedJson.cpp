@@ -56,12 +56,12 @@ namespace {
 
 // Texts that need no escaping, the usual case of codes and names, go out as they are;
 // the others take the library's own escaping, which also refuses text that is not UTF-8.
-void AppendText(std::string& out, const std::string& text) {
+void AppendText(std::string& out, std::string_view text) {
   const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
     return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
   });
   if (!plain) {
-    out += json(text).dump();
+    out += json(std::string(text)).dump();
     return;
   }
   out += '"';

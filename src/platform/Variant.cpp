@@ -11,6 +11,8 @@
 
 namespace rg {
 
+static_assert(sizeof(Variant) == 24);
+
 const char* VarTypeName(VarType type) {
   switch (type) {
     case VarType::Null:
@@ -37,21 +39,98 @@ const char* VarTypeName(VarType type) {
 
 // Held read-only, but built as objects that may change, so that their last holder may
 // take them apart (ReleaseElement, ReleasePacket).
-Variant::Variant(VariantArray items)
-    : value_(ArrayPtr(std::make_shared<VariantArray>(std::move(items)))) {}
+Variant::Variant(VariantArray items) : type_(VarType::Array) {
+  new (bytes_) ArrayPtr(std::make_shared<VariantArray>(std::move(items)));
+}
 
-Variant::Variant(DataPacket packet)
-    : value_(PacketPtr(std::make_shared<DataPacket>(std::move(packet)))) {}
-Variant::Variant(std::shared_ptr<const DataPacket> packet) : value_(std::move(packet)) {}
+Variant::Variant(DataPacket packet) : type_(VarType::Packet) {
+  new (bytes_) PacketPtr(std::make_shared<DataPacket>(std::move(packet)));
+}
+
+Variant::Variant(std::shared_ptr<const DataPacket> packet) : type_(VarType::Packet) {
+  new (bytes_) PacketPtr(std::move(packet));
+}
+
+Variant::Variant(std::string_view text) : type_(VarType::String) {
+  if (text.size() <= kInlineText) {
+    std::memcpy(bytes_, text.data(), text.size());
+    bytes_[kInlineText] = static_cast<unsigned char>(text.size());
+    return;
+  }
+  const HeapText heap{new char[text.size()], text.size()};
+  std::memcpy(heap.data, text.data(), text.size());
+  Put(heap);
+  bytes_[kInlineText] = kHeapText;
+}
 
 Variant Variant::Fault(std::string message) {
   Variant v;
-  v.value_ = FaultValue{std::move(message)};
+  new (v.bytes_) FaultPtr(std::make_shared<const std::string>(std::move(message)));
+  v.type_ = VarType::Error;
   return v;
 }
 
-VarType Variant::Type() const {
-  return static_cast<VarType>(value_.index());
+Variant::Variant(const Variant& other) { CopyFrom(other); }
+Variant::Variant(Variant&& other) noexcept { MoveFrom(other); }
+
+Variant& Variant::operator=(const Variant& other) {
+  if (this == &other) return *this;
+  Variant copy(other);  // what can fail happens before this value is given up
+  return *this = std::move(copy);
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  MoveFrom(other);
+  return *this;
+}
+
+void Variant::CopyFrom(const Variant& other) {
+  switch (other.type_) {
+    case VarType::String:
+      if (other.bytes_[kInlineText] == kHeapText) {
+        const std::string_view text = other.Text();
+        const HeapText heap{new char[text.size()], text.size()};
+        std::memcpy(heap.data, text.data(), text.size());
+        Put(heap);
+        bytes_[kInlineText] = kHeapText;
+      } else {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+      }
+      break;
+    case VarType::Array: new (bytes_) ArrayPtr(other.Shared<ArrayPtr>()); break;
+    case VarType::Packet: new (bytes_) PacketPtr(other.Shared<PacketPtr>()); break;
+    case VarType::Error: new (bytes_) FaultPtr(other.Shared<FaultPtr>()); break;
+    default: std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  }
+  type_ = other.type_;
+}
+
+// A heap text changes hands with its bytes; the shared pointers are moved.
+void Variant::MoveFrom(Variant& other) noexcept {
+  switch (other.type_) {
+    case VarType::Array: new (bytes_) ArrayPtr(std::move(other.Shared<ArrayPtr>())); break;
+    case VarType::Packet: new (bytes_) PacketPtr(std::move(other.Shared<PacketPtr>())); break;
+    case VarType::Error: new (bytes_) FaultPtr(std::move(other.Shared<FaultPtr>())); break;
+    default: std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  }
+  type_ = other.type_;
+  if (other.type_ >= VarType::Array) other.Release();
+  other.type_ = VarType::Null;
+}
+
+void Variant::Release() noexcept {
+  switch (type_) {
+    case VarType::String:
+      if (bytes_[kInlineText] == kHeapText) delete[] Get<HeapText>().data;
+      break;
+    case VarType::Array: Shared<ArrayPtr>().~ArrayPtr(); break;
+    case VarType::Packet: Shared<PacketPtr>().~PacketPtr(); break;
+    case VarType::Error: Shared<FaultPtr>().~FaultPtr(); break;
+    default: break;
+  }
+  type_ = VarType::Null;
 }
 
 bool Variant::IsNumeric() const {
@@ -62,7 +141,7 @@ void Variant::CastError(VarType to) const {
   if (IsFault()) throw EServerError(ErrorText(ErrorCode::ServerFault, {FaultText()}));
   std::string detail = std::string("Could not convert variant of type (") + VarTypeName(Type()) +
                        ") into type (" + VarTypeName(to) + ")";
-  if (IsString()) detail += ": \"" + std::get<std::string>(value_) + "\"";
+  if (IsString()) detail += ": \"" + std::string(Text()) + "\"";
   throw EVariantTypeCastError(ErrorCode::ValueOfWrongKind, detail);
 }
 
@@ -71,15 +150,15 @@ std::string Variant::ToString() const {
     case VarType::Null:
       return "";
     case VarType::Boolean:
-      return std::get<bool>(value_) ? "True" : "False";
+      return Get<bool>() ? "True" : "False";
     case VarType::Integer:
-      return IntToStr(std::get<int64_t>(value_));
+      return IntToStr(Get<int64_t>());
     case VarType::Double:
-      return FloatToStr(std::get<double>(value_));
+      return FloatToStr(Get<double>());
     case VarType::String:
-      return std::get<std::string>(value_);
+      return std::string(Text());
     case VarType::DateTime:
-      return DateTimeToStr(std::get<TDateTime>(value_));
+      return DateTimeToStr(TDateTime(Get<double>()));
     default:
       CastError(VarType::String);
   }
@@ -88,15 +167,15 @@ std::string Variant::ToString() const {
 std::optional<double> Variant::TryToDouble() const {
   switch (Type()) {
     case VarType::Boolean:
-      return std::get<bool>(value_) ? -1.0 : 0.0;
+      return Get<bool>() ? -1.0 : 0.0;
     case VarType::Integer:
-      return static_cast<double>(std::get<int64_t>(value_));
+      return static_cast<double>(Get<int64_t>());
     case VarType::Double:
-      return std::get<double>(value_);
+      return Get<double>();
     case VarType::DateTime:
-      return std::get<TDateTime>(value_).value;
+      return Get<double>();
     case VarType::String:
-      return TryStrToFloat(std::get<std::string>(value_));
+      return TryStrToFloat(Text());
     default:
       return std::nullopt;
   }
@@ -110,11 +189,11 @@ double Variant::ToDouble() const {
 std::optional<int64_t> Variant::TryToInt() const {
   switch (Type()) {
     case VarType::Boolean:
-      return std::get<bool>(value_) ? -1 : 0;
+      return Get<bool>() ? -1 : 0;
     case VarType::Integer:
-      return std::get<int64_t>(value_);
+      return Get<int64_t>();
     case VarType::String: {
-      auto d = TryStrToFloat(std::get<std::string>(value_));
+      auto d = TryStrToFloat(Text());
       if (!d || std::isnan(*d) || std::fabs(*d) > 9.2e18) return std::nullopt;
       return static_cast<int64_t>(std::llround(*d));
     }
@@ -137,13 +216,13 @@ int64_t Variant::ToInt() const {
 bool Variant::ToBool() const {
   switch (Type()) {
     case VarType::Boolean:
-      return std::get<bool>(value_);
+      return Get<bool>();
     case VarType::Integer:
-      return std::get<int64_t>(value_) != 0;
+      return Get<int64_t>() != 0;
     case VarType::Double:
-      return std::get<double>(value_) != 0.0;
+      return Get<double>() != 0.0;
     case VarType::String: {
-      const std::string& s = std::get<std::string>(value_);
+      const std::string_view s = Text();
       if (SameText(Trim(s), "true")) return true;
       if (SameText(Trim(s), "false")) return false;
       if (auto d = TryStrToFloat(s)) return *d != 0.0;
@@ -158,13 +237,13 @@ bool Variant::ToBool() const {
 TDateTime Variant::ToDateTime() const {
   switch (Type()) {
     case VarType::DateTime:
-      return std::get<TDateTime>(value_);
+      return TDateTime(Get<double>());
     case VarType::Integer:
     case VarType::Double:
       return TDateTime(*TryToDouble());
     case VarType::String:
       try {
-        return StrToDateTime(std::get<std::string>(value_));
+        return StrToDateTime(Text());
       } catch (const EConvertError&) {
         break;
       }
@@ -176,23 +255,23 @@ TDateTime Variant::ToDateTime() const {
 
 const VariantArray& Variant::AsArray() const {
   if (Type() != VarType::Array) CastError(VarType::Array);
-  return *std::get<ArrayPtr>(value_);
+  return *Shared<ArrayPtr>();
 }
 
 const DataPacket& Variant::AsPacket() const {
   if (Type() != VarType::Packet) CastError(VarType::Packet);
-  return *std::get<PacketPtr>(value_);
+  return *Shared<PacketPtr>();
 }
 
 const std::string& Variant::FaultText() const {
   if (!IsFault())
     throw EVariantTypeCastError(ErrorCode::InternalError, "Variant is not a server fault");
-  return std::get<FaultValue>(value_).message;
+  return *Shared<FaultPtr>();
 }
 
 bool Variant::HoldsAlone() const {
-  if (const ArrayPtr* array = std::get_if<ArrayPtr>(&value_)) return array->use_count() == 1;
-  if (const PacketPtr* packet = std::get_if<PacketPtr>(&value_)) return packet->use_count() == 1;
+  if (type_ == VarType::Array) return Shared<ArrayPtr>().use_count() == 1;
+  if (type_ == VarType::Packet) return Shared<PacketPtr>().use_count() == 1;
   return false;
 }
 
@@ -207,7 +286,7 @@ DataPacket Variant::ReleasePacket() {
   const DataPacket& packet = AsPacket();
   if (!HoldsAlone()) return packet;
   DataPacket taken = std::move(const_cast<DataPacket&>(packet));
-  value_ = std::monostate();
+  Release();
   return taken;
 }
 
@@ -230,8 +309,18 @@ bool Variant::operator==(const Variant& other) const {
       return AsArray() == other.AsArray();
     case VarType::Packet:
       return AsPacket() == other.AsPacket();
+    case VarType::Null:
+      return true;
+    case VarType::Boolean:
+      return Get<bool>() == other.Get<bool>();
+    case VarType::String:
+      return Text() == other.Text();
+    case VarType::DateTime:
+      return Get<double>() == other.Get<double>();
+    case VarType::Error:
+      return FaultText() == other.FaultText();
     default:
-      return value_ == other.value_;
+      return false;  // numbers are compared above
   }
 }
 

@@ -4,11 +4,12 @@
 // null reads as an empty text, a text that is no number raises an error naming the
 // text, a Boolean true reads as the integer -1 (all bits set).
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -19,31 +20,61 @@ class DataPacket;
 class Variant;
 using VariantArray = std::vector<Variant>;
 
-enum class VarType { Null, Boolean, Integer, Double, String, DateTime, Array, Packet, Error };
+enum class VarType : uint8_t {
+  Null,
+  Boolean,
+  Integer,
+  Double,
+  String,
+  DateTime,
+  Array,
+  Packet,
+  Error
+};
 const char* VarTypeName(VarType type);  // "Null", "Boolean", "Integer", "Double", ...
+
+// A variant's text seen in place, or nothing. The text is given by value, so that even
+// `for (char c : *value.StringIf())` holds no reference to a temporary.
+class TextIf {
+ public:
+  TextIf() = default;
+  explicit TextIf(std::string_view text) : text_(text), present_(true) {}
+  explicit operator bool() const { return present_; }
+  std::string_view operator*() const { return text_; }
+  const std::string_view* operator->() const { return &text_; }
+
+ private:
+  std::string_view text_;
+  bool present_ = false;
+};
 
 class Variant {
  public:
   Variant() = default;
   Variant(std::nullptr_t) {}
-  Variant(bool value) : value_(value) {}
-  Variant(int value) : value_(static_cast<int64_t>(value)) {}
-  Variant(int64_t value) : value_(value) {}
-  Variant(double value) : value_(value) {}
-  Variant(const char* value) : value_(std::string(value)) {}
-  Variant(std::string value) : value_(std::move(value)) {}
-  Variant(std::string_view value) : value_(std::string(value)) {}
-  Variant(TDateTime value) : value_(value) {}
+  Variant(bool value) : type_(VarType::Boolean) { Put(value); }
+  Variant(int value) : Variant(static_cast<int64_t>(value)) {}
+  Variant(int64_t value) : type_(VarType::Integer) { Put(value); }
+  Variant(double value) : type_(VarType::Double) { Put(value); }
+  Variant(const char* value) : Variant(std::string_view(value)) {}
+  Variant(const std::string& value) : Variant(std::string_view(value)) {}
+  Variant(std::string_view value);
+  Variant(TDateTime value) : type_(VarType::DateTime) { Put(value.value); }
   Variant(VariantArray items);
   Variant(DataPacket packet);
   // Shares it, no copy. The packet must have been made as a modifiable object: its last
   // holder may take it apart (ReleasePacket).
   explicit Variant(std::shared_ptr<const DataPacket> packet);
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept;
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant() { Clear(); }
 
   // A server fault carried as a value; every conversion of it raises EServerError.
   static Variant Fault(std::string message);
 
-  VarType Type() const;
+  VarType Type() const { return type_; }
   bool IsNull() const { return Type() == VarType::Null; }
   bool IsString() const { return Type() == VarType::String; }
   bool IsArray() const { return Type() == VarType::Array; }
@@ -60,11 +91,13 @@ class Variant {
   const VariantArray& AsArray() const;
   const DataPacket& AsPacket() const;
   const std::string& FaultText() const;
-  // The stored text or double without a copy, or null when the value is another kind.
-  const std::string* StringIf() const { return std::get_if<std::string>(&value_); }
-  const double* DoubleIf() const { return std::get_if<double>(&value_); }
-  std::string* StringIf() { return std::get_if<std::string>(&value_); }
-  double* DoubleIf() { return std::get_if<double>(&value_); }
+  // The stored text or double without a copy, or nothing when the value is another
+  // kind. The text lives in the variant: it is good while the variant is neither changed
+  // nor moved.
+  TextIf StringIf() const { return type_ == VarType::String ? TextIf(Text()) : TextIf(); }
+  const double* DoubleIf() const {
+    return type_ == VarType::Double ? reinterpret_cast<const double*>(bytes_) : nullptr;
+  }
 
   // Non-throwing forms.
   std::optional<double> TryToDouble() const;
@@ -87,17 +120,55 @@ class Variant {
   bool operator==(const Variant& other) const;
 
  private:
-  struct FaultValue {
-    std::string message;
-    bool operator==(const FaultValue&) const = default;
-  };
+  // A value takes 24 bytes: the sets of a large day hold millions. Texts of up to
+  // kInlineText bytes, the usual codes and names, live inside it; longer ones on the
+  // heap. Arrays, packets and faults are shared pointers placed in the same bytes.
+  static constexpr size_t kInlineText = 22;
+  static constexpr uint8_t kHeapText = 0xFF;
   using ArrayPtr = std::shared_ptr<const VariantArray>;
   using PacketPtr = std::shared_ptr<const DataPacket>;
+  using FaultPtr = std::shared_ptr<const std::string>;
+  struct HeapText {
+    char* data;
+    size_t size;
+  };
   [[noreturn]] void CastError(VarType to) const;
 
-  std::variant<std::monostate, bool, int64_t, double, std::string, TDateTime, ArrayPtr, PacketPtr,
-               FaultValue>
-      value_;
+  template <typename T>
+  void Put(const T& value) {
+    static_assert(sizeof(T) <= sizeof bytes_);
+    std::memcpy(bytes_, &value, sizeof value);
+  }
+  template <typename T>
+  T Get() const {
+    T value;
+    std::memcpy(&value, bytes_, sizeof value);
+    return value;
+  }
+  template <typename Ptr>
+  Ptr& Shared() {
+    return *std::launder(reinterpret_cast<Ptr*>(bytes_));
+  }
+  template <typename Ptr>
+  const Ptr& Shared() const {
+    return *std::launder(reinterpret_cast<const Ptr*>(bytes_));
+  }
+  std::string_view Text() const {
+    if (bytes_[kInlineText] == kHeapText) {
+      const HeapText heap = Get<HeapText>();
+      return {heap.data, heap.size};
+    }
+    return {reinterpret_cast<const char*>(bytes_), bytes_[kInlineText]};
+  }
+  void CopyFrom(const Variant& other);
+  void MoveFrom(Variant& other) noexcept;
+  void Clear() noexcept {
+    if (type_ >= VarType::String) Release();
+  }
+  void Release() noexcept;  // frees a text, array, packet or fault; leaves null
+
+  alignas(8) unsigned char bytes_[23] = {};
+  VarType type_ = VarType::Null;
 };
 
 Variant VarArrayOf(VariantArray items);

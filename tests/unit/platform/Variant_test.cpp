@@ -129,6 +129,52 @@ TEST(VariantTest, EqualityComparesKindAndValue) {
 }
 
 // The last holder of an answer takes it apart; anyone else sharing it still sees it whole.
+// Texts live inside the value up to 22 bytes and on the heap beyond; every kind must
+// survive copies and moves whole, and a moved-from value is null.
+TEST(VariantTest, EveryKindSurvivesCopiesAndMoves) {
+  const std::string inlineMost(22, 'a'), heapLeast(23, 'b');
+  const Variant values[] = {Variant(),
+                            true,
+                            Variant(INT64_MIN),
+                            -0.5,
+                            "",
+                            std::string("nul\0in", 6),
+                            inlineMost,
+                            heapLeast,
+                            std::string(1000, 'c'),
+                            EncodeDate(2026, 12, 18),
+                            VarArrayOf({"x", heapLeast}),
+                            Variant(DataPacket({{"A", FieldType::String, 40}})),
+                            Variant::Fault("no such list")};
+  for (const Variant& value : values) {
+    SCOPED_TRACE(VarTypeName(value.Type()));
+    Variant copy = value;
+    EXPECT_EQ(copy.Type(), value.Type());
+    if (!value.IsFault()) {
+      EXPECT_EQ(copy, value);
+    }
+    if (value.IsString()) {
+      EXPECT_EQ(*copy.StringIf(), *value.StringIf());
+      EXPECT_NE(copy.StringIf()->data(), value.StringIf()->data());  // no text is shared
+    }
+    Variant moved = std::move(copy);
+    EXPECT_TRUE(copy.IsNull());
+    Variant assigned = heapLeast;
+    assigned = moved;
+    EXPECT_EQ(assigned.Type(), value.Type());
+    assigned = std::move(moved);
+    EXPECT_TRUE(moved.IsNull());
+    const Variant& same = assigned;
+    assigned = same;
+    EXPECT_EQ(assigned.Type(), value.Type());
+    if (value.IsFault()) {
+      EXPECT_EQ(assigned.FaultText(), "no such list");
+    } else {
+      EXPECT_EQ(assigned, value);
+    }
+  }
+}
+
 TEST(VariantTest, ReleasingMovesOnlyWhatNobodyElseHolds) {
   DataPacket packet({{"A", FieldType::String, 0}});
   packet.AddRow({"a text long enough to live on the heap"});
