@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/DataPacket.h"
@@ -70,6 +71,34 @@ TEST(TypedJsonTest, EveryKindRoundTrips) {
     ExpectSameKinds(value, back);
     EXPECT_EQ(EncodeTypedJson(back), json);
   }
+}
+
+// A large answer of every kind of value: the text re-encodes to itself, and the values
+// are those the library parser's tree gives.
+TEST(TypedJsonTest, ALargeAnswerReencodesToItsOwnText) {
+  const char* const texts[] = {"", "0001", "ARROZ TIPO 1 PACOTE 5 KG", "açúcar \"fino\"",
+                               "linha\nnova\t\\", "😀 €", "exactly twenty-two by", "\x01\x1f"};
+  DataPacket packet({{"CD", FieldType::String, 40},
+                     {"QT", FieldType::Float, 0},
+                     {"NR", FieldType::Integer, 0},
+                     {"ID", FieldType::Boolean, 0},
+                     {"DT", FieldType::DateTime, 0}});
+  uint64_t bits = 0x9E3779B97F4A7C15u;
+  for (int r = 0; r < 20000; ++r) {
+    bits = bits * 6364136223846793005u + 1442695040888963407u;
+    double real = 0;
+    std::memcpy(&real, &bits, sizeof real);
+    if (!std::isfinite(real)) real = -0.0;
+    packet.AddRow({r % 9 == 0 ? Variant() : Variant(texts[r % 8]), real, static_cast<int64_t>(bits),
+                   r % 2 == 0, EncodeDateTime({2026, 12, 18, r % 24, r % 60, 0, r % 1000})});
+  }
+  const std::string text =
+      EncodeTypedJson(VarArrayOf({packet, "", Variant(INT64_MIN), 1e-300, 18446744073709551615.0}));
+  const Variant decoded = DecodeTypedJson(text);
+  EXPECT_EQ(EncodeTypedJson(decoded), text);
+  const Variant throughTree = FromTypedJson(nlohmann::json::parse(text));
+  EXPECT_EQ(decoded, throughTree);
+  ExpectSameKinds(throughTree, decoded);
 }
 
 // The wire and the scenario files are read by others: the text itself is the contract.
