@@ -70,20 +70,10 @@ Variant Variant::Fault(std::string message) {
   return v;
 }
 
-Variant::Variant(const Variant& other) { CopyFrom(other); }
-Variant::Variant(Variant&& other) noexcept { MoveFrom(other); }
-
-Variant& Variant::operator=(const Variant& other) {
+Variant& Variant::AssignOwner(const Variant& other) {
   if (this == &other) return *this;
   Variant copy(other);  // what can fail happens before this value is given up
   return *this = std::move(copy);
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this == &other) return *this;
-  Clear();
-  MoveFrom(other);
-  return *this;
 }
 
 void Variant::CopyFrom(const Variant& other) {
@@ -107,17 +97,14 @@ void Variant::CopyFrom(const Variant& other) {
   type_ = other.type_;
 }
 
-// A heap text changes hands with its bytes; the shared pointers are moved.
-void Variant::MoveFrom(Variant& other) noexcept {
+void Variant::MoveShared(Variant& other) noexcept {
   switch (other.type_) {
     case VarType::Array: new (bytes_) ArrayPtr(std::move(other.Shared<ArrayPtr>())); break;
     case VarType::Packet: new (bytes_) PacketPtr(std::move(other.Shared<PacketPtr>())); break;
-    case VarType::Error: new (bytes_) FaultPtr(std::move(other.Shared<FaultPtr>())); break;
-    default: std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    default: new (bytes_) FaultPtr(std::move(other.Shared<FaultPtr>())); break;
   }
   type_ = other.type_;
-  if (other.type_ >= VarType::Array) other.Release();
-  other.type_ = VarType::Null;
+  other.Release();
 }
 
 void Variant::Release() noexcept {

@@ -65,10 +65,27 @@ class Variant {
   // Shares it, no copy. The packet must have been made as a modifiable object: its last
   // holder may take it apart (ReleasePacket).
   explicit Variant(std::shared_ptr<const DataPacket> packet);
-  Variant(const Variant& other);
-  Variant(Variant&& other) noexcept;
-  Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
+  // Values that own nothing, most of a record set's, are copied as their bytes.
+  Variant(const Variant& other) {
+    if (other.Owns())
+      CopyFrom(other);
+    else
+      CopyBytes(other);
+  }
+  Variant(Variant&& other) noexcept { MoveFrom(other); }
+  Variant& operator=(const Variant& other) {
+    if (other.Owns()) return AssignOwner(other);
+    if (Owns()) Release();  // not other, which owns nothing
+    CopyBytes(other);
+    return *this;
+  }
+  Variant& operator=(Variant&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      MoveFrom(other);
+    }
+    return *this;
+  }
   ~Variant() { Clear(); }
 
   // A server fault carried as a value; every conversion of it raises EServerError.
@@ -161,9 +178,25 @@ class Variant {
     return {reinterpret_cast<const char*>(bytes_), bytes_[kInlineText]};
   }
   void CopyFrom(const Variant& other);
-  void MoveFrom(Variant& other) noexcept;
+  // True for a heap text, an array, a packet or a fault.
+  bool Owns() const {
+    return type_ >= VarType::Array ||
+           (type_ == VarType::String && bytes_[kInlineText] == kHeapText);
+  }
+  void CopyBytes(const Variant& other) {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    type_ = other.type_;
+  }
+  void MoveFrom(Variant& other) noexcept {
+    if (other.type_ >= VarType::Array) return MoveShared(other);
+    CopyBytes(other);  // a heap text changes hands with its bytes
+    other.type_ = VarType::Null;
+  }
+  Variant& AssignOwner(const Variant& other);
+  void MoveShared(Variant& other) noexcept;
   void Clear() noexcept {
-    if (type_ >= VarType::String) Release();
+    if (Owns()) Release();
+    type_ = VarType::Null;
   }
   void Release() noexcept;  // frees a text, array, packet or fault; leaves null
 
