@@ -1,7 +1,7 @@
 #pragma once
 // The typed JSON codec at the level of parsed JSON, for code that speaks JSON anyway
 // (the wire, the scenario runner). The screens never include this header.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/DataPacket.h"

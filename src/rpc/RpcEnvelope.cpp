@@ -1,6 +1,7 @@
 #include "rpc/RpcEnvelope.h"
 
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 

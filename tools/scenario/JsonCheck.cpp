@@ -1,5 +1,7 @@
 #include "tools/scenario/JsonCheck.h"
 
+#include <nlohmann/json.hpp>
+
 #include "tools/scenario/ScenarioErrors.h"
 
 namespace rg::scenario {

@@ -2,7 +2,7 @@
 // Small checks of parsed scenario JSON; each failure is a MalformedScenario that names
 // the path of the value at fault.
 #include <initializer_list>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

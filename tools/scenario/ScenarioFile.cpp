@@ -1,6 +1,7 @@
 #include "tools/scenario/ScenarioFile.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
@@ -66,6 +67,10 @@ json MergeJson(json base, const json& overlay) {
 json LoadScenarioJson(const fs::path& file) {
   std::vector<fs::path> chain;
   return LoadChain(file, "$", chain);
+}
+
+Scenario LoadScenario(const fs::path& file) {
+  return ParseScenario(LoadScenarioJson(file));
 }
 
 }  // namespace rg::scenario

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a scenario file: includes merged, then every part validated and decoded.
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "tools/scenario/Scenario.h"
 
@@ -19,8 +19,6 @@ nlohmann::json LoadScenarioJson(const std::filesystem::path& file);
 // Raises MalformedScenario naming the JSON path of the first fault.
 Scenario ParseScenario(const nlohmann::json& json);
 
-inline Scenario LoadScenario(const std::filesystem::path& file) {
-  return ParseScenario(LoadScenarioJson(file));
-}
+Scenario LoadScenario(const std::filesystem::path& file);
 
 }  // namespace rg::scenario

@@ -1,5 +1,6 @@
 #include "tools/scenario/ScenarioValue.h"
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "layouts/Layout.h"

@@ -2,7 +2,7 @@
 // Values in scenario files: the typed JSON of the wire, plus one form only scenarios
 // use, {"layout": "cdsRetGeralAgrup", "rows": [{"CDPRODUTO": "10"}]}, a packet with the
 // fields of that record set's layout, so a scenario names only the values it cares for.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/Variant.h"

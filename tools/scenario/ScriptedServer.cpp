@@ -1,6 +1,7 @@
 #include "tools/scenario/ScriptedServer.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "platform/Errors.h"
 #include "testsupport/Transcript.h"

@@ -3,7 +3,7 @@
 // replies, answered in order, the last one repeating.
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

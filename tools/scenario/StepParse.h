@@ -1,6 +1,6 @@
 #pragma once
 // Decoding the `steps` of a scenario and the launch arrays they may carry.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

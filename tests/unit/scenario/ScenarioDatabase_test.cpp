@@ -1,6 +1,7 @@
 #include "tools/scenario/ScenarioDatabase.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "db/SqliteDatabase.h"
 #include "tools/scenario/ScenarioFile.h"
