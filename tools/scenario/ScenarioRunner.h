@@ -32,7 +32,4 @@ int RunScenarioFile(const std::filesystem::path& file, const Launcher& launcher,
 int RunScenarioDirectory(const std::filesystem::path& dir, const std::filesystem::path& self,
                          std::ostream& out, const RunOptions& options = {});
 
-// The command line: `run PATH [--database DB]` and `--help`.
-int RunCommandLine(int argc, char** argv, const Launcher& launcher);
-
 }  // namespace rg::scenario
