@@ -1,55 +1,48 @@
 // Record sets of screen PLA08002.
 #include <algorithm>
 
-#include "layouts/Layout.h"
+#include "layouts/LayoutTable.h"
 
 namespace rg {
 namespace {
 
-constexpr FieldType S = FieldType::String;
-constexpr FieldType X = FieldType::FixedString;
-constexpr FieldType F = FieldType::Float;
-constexpr FieldType D = FieldType::DateTime;
 constexpr std::string_view kQty = "#,##0.00000";
 
 // The 30 fields of a distribution row, in the order of the auxiliary set. Only the
 // service, dish type, dish and the two quantities are shown in the grid; the auxiliary
 // set also shows the apportionment mark.
 std::vector<LayoutField> DistributionRow(bool auxiliary) {
-  const auto hidden = [](std::string_view name, FieldType type, int size = 0) {
-    return LayoutField{.name = name, .type = type, .size = size, .visible = false};
-  };
   return {
-      hidden("NRRETGERAL", S, 10),
-      hidden("CDARVPROD", S, 20),
-      hidden("NMPRODUTO", S, 50),
-      hidden("SGUNIDADE", S, 10),
-      hidden("CDTIPORETI", S, 2),
-      hidden("NMTIPORETI", S, 40),
-      hidden("CDPRODUTO", S, 10),
-      {.name = "QTPREVISRETI", .type = F, .label = "Qtde. Prevista", .displayFormat = kQty},
-      hidden("QTEXTRARETI", F),
-      hidden("QTDEVOLVRETI", F),
-      {.name = "QTRETIRADA", .type = F, .label = "Qtde. Retirada", .displayFormat = kQty},
-      hidden("VRUNILANCTO", F),
-      hidden("CDFILICPLA", S, 4),
-      hidden("DTCONSPLAN", D),
-      hidden("NRCONSPLAN", S, 10),
-      hidden("CDSERVCPLA", S, 5),
-      hidden("NMSERVICO", S, 40),
-      hidden("CDTIPOPRAT", S, 2),
+      Hidden("NRRETGERAL", kText, 10),
+      Hidden("CDARVPROD", kText, 20),
+      Hidden("NMPRODUTO", kText, 50),
+      Hidden("SGUNIDADE", kText, 10),
+      Hidden("CDTIPORETI", kText, 2),
+      Hidden("NMTIPORETI", kText, 40),
+      Hidden("CDPRODUTO", kText, 10),
+      {.name = "QTPREVISRETI", .type = kNumber, .label = "Qtde. Prevista", .displayFormat = kQty},
+      Hidden("QTEXTRARETI", kNumber),
+      Hidden("QTDEVOLVRETI", kNumber),
+      {.name = "QTRETIRADA", .type = kNumber, .label = "Qtde. Retirada", .displayFormat = kQty},
+      Hidden("VRUNILANCTO", kNumber),
+      Hidden("CDFILICPLA", kText, 4),
+      Hidden("DTCONSPLAN", kDateTime),
+      Hidden("NRCONSPLAN", kText, 10),
+      Hidden("CDSERVCPLA", kText, 5),
+      Hidden("NMSERVICO", kText, 40),
+      Hidden("CDTIPOPRAT", kText, 2),
       {.name = "NMTIPOPRAT", .size = 15, .label = "Tipo de Prato"},
-      hidden("CDPRATO", S, 10),
+      Hidden("CDPRATO", kText, 10),
       {.name = "NMPRATO", .size = 40, .label = "Prato"},
-      hidden("CDFILAUXPRAT", S, 4),
+      Hidden("CDFILAUXPRAT", kText, 4),
       {.name = "CDNMSERVICO", .size = 50, .label = "Serviço"},
       {.name = "IDRATEIO", .size = 1, .label = "Rateio", .visible = auxiliary},
-      hidden("QTPREVITOTAL", F),
-      hidden("QTRETITOTAL", F),
-      hidden("CDALMOXARIFE", X, 6),
-      hidden("CDLOCALESTOQ", X, 6),
-      hidden("NRLOTEESTQ", X, 20),
-      hidden("NRSUBLOTE", X, 4),
+      Hidden("QTPREVITOTAL", kNumber),
+      Hidden("QTRETITOTAL", kNumber),
+      Hidden("CDALMOXARIFE", kFixedText, 6),
+      Hidden("CDLOCALESTOQ", kFixedText, 6),
+      Hidden("NRLOTEESTQ", kFixedText, 20),
+      Hidden("NRSUBLOTE", kFixedText, 4),
   };
 }
 
@@ -86,8 +79,8 @@ std::vector<Layout> MakeLayouts() {
        {{.name = "CDFILAUXPRAT", .size = 4, .visible = false},
         {.name = "CDPRATO", .size = 10, .label = "Código"},
         {.name = "NMPRATO", .size = 40, .label = "Nome"}}},
-      {"cdsVdPratoPrato", {{.name = "IDBLOQALTPRA", .size = 1}}},
-      {"cdsNrRetGerMax", {{.name = "NRRETGERAL", .size = 10}}},
+      {"cdsVdPratoPrato", {Text("IDBLOQALTPRA", 1)}},
+      {"cdsNrRetGerMax", {Text("NRRETGERAL", 10)}},
       {"qryTipoPrat",
        {{.name = "CDTIPOPRAT", .size = 2, .label = "Código"},
         {.name = "NMTIPOPRAT", .size = 15, .label = "Nome", .displayWidth = 50}}},
