@@ -31,9 +31,9 @@ void TField::SetValue(const Variant& value) {
   Variant stored = ToFieldValue(def_, value);
   // A person typing into the grid reaches this one: it speaks of the column's title.
   if (MaxValue && !stored.IsNull() && stored.IsNumeric() && stored.ToDouble() > *MaxValue) {
-    const std::string value = FloatToStr(stored.ToDouble()), maximum = FloatToStr(*MaxValue);
-    throw EDatabaseError(ErrorText(ErrorCode::AboveMaximum, {value, Caption(), maximum}),
-                         owner_.Name() + ": value " + value + " of field '" + def_.name +
+    const std::string typed = FloatToStr(stored.ToDouble()), maximum = FloatToStr(*MaxValue);
+    throw EDatabaseError(ErrorText(ErrorCode::AboveMaximum, {typed, Caption(), maximum}),
+                         owner_.Name() + ": value " + typed + " of field '" + def_.name +
                              "' is greater than its maximum " + maximum);
   }
   owner_.WriteCurrentValue(index_, std::move(stored));

@@ -24,11 +24,11 @@ std::string Index(size_t i) {
 
 // One open container of the value being decoded.
 struct TypedJsonReader::Frame {
-  enum class Kind { Array, Object, Packet, Fields, Rows, Row };
+  enum class Kind { Array, Object, Packet, Fields, Rows, PacketRow };
   // The member of an object or packet whose value comes next.
   enum class Member { None, Date, Packet, Fields, Rows, Done };
 
-  Frame(Kind kind, int depth) : kind(kind), depth(depth) {}
+  Frame(Kind ofKind, int atDepth) : kind(ofKind), depth(atDepth) {}
 
   Kind kind;
   int depth;         // of this frame's own value
@@ -57,7 +57,8 @@ struct TypedJsonReader::Frame {
 namespace {
 bool WantsTypedValue(const std::vector<TypedJsonReader::Frame>& frames) {
   using Kind = TypedJsonReader::Frame::Kind;
-  return frames.empty() || frames.back().kind == Kind::Array || frames.back().kind == Kind::Row;
+  return frames.empty() || frames.back().kind == Kind::Array ||
+         frames.back().kind == Kind::PacketRow;
 }
 }  // namespace
 
@@ -295,7 +296,7 @@ void TypedJsonReader::Open(bool object) {
     default: {  // Rows
       if (object) Scalar(Variant());
       const Frame& packet = frames_[frames_.size() - 2];
-      Frame row(Kind::Row, top.depth);
+      Frame row(Kind::PacketRow, top.depth);
       if (packet.hasFields) row.items.reserve(packet.fields.size());
       frames_.push_back(std::move(row));
     }
@@ -322,7 +323,7 @@ void TypedJsonReader::Close() {
     case Kind::Packet:
       EndPacket();
       return;
-    case Kind::Row:
+    case Kind::PacketRow:
       EndRow();
       return;
     default: {  // Fields, Rows
