@@ -270,9 +270,9 @@ void HttpConnection::Open(Clock::time_point deadline) {
     return;
   }
   stream_ = tls_->Wrap(fd, host_);
-  if (const std::string error = HandshakeBefore(*stream_, deadline); !error.empty()) {
+  if (const std::string refusal = HandshakeBefore(*stream_, deadline); !refusal.empty()) {
     Close();
-    Fail(HttpFailure::kTls, "TLS: " + error, true);
+    Fail(HttpFailure::kTls, "TLS: " + refusal, true);
   }
 }
 

@@ -236,7 +236,9 @@ std::unique_ptr<NetStream> TlsContext::Wrap(int fd, const std::string& peerName)
     if (IsIpAddress(peerName)) {
       X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), peerName.c_str());
     } else if (!peerName.empty()) {
-      SSL_set_tlsext_host_name(ssl, peerName.c_str());
+      // What SSL_set_tlsext_host_name expands to, without its C cast.
+      SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+               const_cast<char*>(peerName.c_str()));
       SSL_set1_host(ssl, peerName.c_str());
     }
   }
