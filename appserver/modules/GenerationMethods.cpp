@@ -62,7 +62,7 @@ struct PacketFields {
 };
 
 struct Generation {
-  Generation(Database& db, const std::string& branch) : stock(db, branch) {}
+  Generation(Database& db, const std::string& stockBranch) : stock(db, stockBranch) {}
   std::string branch, userBranch, op, origin;
   TDateTime day;
   bool allowNegative = false;
