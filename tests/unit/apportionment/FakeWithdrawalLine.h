@@ -11,7 +11,7 @@
 
 namespace rg::testing {
 
-class FakeWithdrawalLine : public WithdrawalLine {
+class FakeWithdrawalLine final : public WithdrawalLine {
  public:
   FakeWithdrawalLine() {
     ApplyLayout(rows, *FindLayout("cdsRateioGeral"));

@@ -233,11 +233,11 @@ TEST_P(AccessTest, ListsOfADatabaseFromBeforeSessionsAreSweptAway) {
 
 TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401) {
   std::mutex logged;
-  std::string log;
+  std::string accessLog;
   HttpRpcServerOptions options;
   options.accessLog = [&](const std::string& line) {
     std::lock_guard lock(logged);
-    log += line + "\n";
+    accessLog += line + "\n";
   };
   HttpRpcServer http(Server(), options);
   const int port = http.Start();
@@ -267,10 +267,12 @@ TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401
   EXPECT_EQ(sessions(), before);
   http.Stop();
   // The log names who called, and never a secret or a token.
-  EXPECT_NE(log.find(" - PLA08000.rdmRetGeral.UsaLocalizacao "), std::string::npos) << log;
-  EXPECT_NE(log.find(" OPER PLA08000.rdmRetGeral.UsaLocalizacao "), std::string::npos) << log;
-  EXPECT_EQ(log.find(kDefaultDemoSecret), std::string::npos) << log;
-  EXPECT_EQ(log.find("Bearer"), std::string::npos) << log;
+  EXPECT_NE(accessLog.find(" - PLA08000.rdmRetGeral.UsaLocalizacao "), std::string::npos)
+      << accessLog;
+  EXPECT_NE(accessLog.find(" OPER PLA08000.rdmRetGeral.UsaLocalizacao "), std::string::npos)
+      << accessLog;
+  EXPECT_EQ(accessLog.find(kDefaultDemoSecret), std::string::npos) << accessLog;
+  EXPECT_EQ(accessLog.find("Bearer"), std::string::npos) << accessLog;
   SetTransportFactory({});
   Host() = HostSession{};
 }

@@ -208,10 +208,11 @@ TEST_P(ConcurrencyTest, TwoServerProcessesTakeFromStockWhatTheyRecord) {
         unexpected.push_back(opened.result.FaultText());
         return;
       }
-      const std::string list = opened.refs.at(2).ToString();
+      const std::string listId = opened.refs.at(2).ToString();
       const Variant rows = opened.result.AsArray()[0];
       for (int attempt = 0; attempt < 2; ++attempt) {
-        const RemoteReply reply = CallOver(transport, "Ins_Reti", Generation(rows, list, day), {4});
+        const RemoteReply reply =
+            CallOver(transport, "Ins_Reti", Generation(rows, listId, day), {4});
         if (!reply.result.IsFault()) {
           ++generated;
         } else if (IsRefusal(reply)) {

@@ -319,7 +319,7 @@ TEST_P(DatabaseTest, ClosedConnectionRefusesWork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& testCase) { return testCase.param; });
 
 // SQLite has no column types of its own for expressions: the first value decides.
 TEST(SqliteDatabase, ExpressionColumnsTakeTheTypeOfTheirValues) {

@@ -274,7 +274,7 @@ TEST_P(GridModelRows, ReportRowsInsertedAndRemovedAndResetOnlyForTheWholeView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, GridModelRows, ::testing::ValuesIn(kModelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The model listens wherever the grid's rows come from: a source the grid is bound to
 // later, and no set once the one shown is destroyed.

@@ -42,8 +42,8 @@ class RefreshingScreen : public testing::DayGridScreen {
     ++refreshes;
     netDia.Open();
     BusyScope busy(this, 1, "Atualizando as linhas");
-    const int lines = netDia.AppServer().Call("GetRetGeral", {Variant(1)}).ToInt();
-    for (int i = 0; i < lines; ++i) AddLine("N" + std::to_string(i), 1, 1, 1);
+    const int64_t lines = netDia.AppServer().Call("GetRetGeral", {Variant(1)}).ToInt();
+    for (int64_t i = 0; i < lines; ++i) AddLine("N" + std::to_string(i), 1, 1, 1);
   }
 
   TNetConnection netDia{"netDia"};

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRefCase{"ByValuePosition", 1, Variant("x"), "argument 1"},
                       BadRefCase{"PastTheEnd", 6, Variant("x"), "argument 6"},
                       BadRefCase{"ZeroPosition", 0, Variant("x"), "argument 0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(NetConnectionTest, FailedConnectRaisesAtOnceWhenAsked) {
   connectError = "Cannot reach the application server at 10.0.0.5:8211 (refused)";

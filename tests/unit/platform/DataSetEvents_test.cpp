@@ -101,7 +101,7 @@ TEST_P(EventOrder, FollowsThePlatformOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, EventOrder, ::testing::ValuesIn(kEventCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A Before* handler that raises stops the operation: the exception reaches the caller,
 // state, cursor and values stay as they were and no After* event runs.
@@ -173,7 +173,7 @@ TEST_P(ThrowingHandler, LeavesTheSetAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, ThrowingHandler, ::testing::ValuesIn(kThrowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 class EditingFixture : public ::testing::Test {
  protected:

@@ -104,7 +104,7 @@ TEST_P(LocateTable, FindsTheFirstMatchInTheViewOrKeepsTheCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LocateTable, ::testing::ValuesIn(kLocates),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(OrderFixture, LocateSearchesOnlyTheFilteredViewAndFollowsTheIndex) {
   set.SetIndexFieldNames("N");

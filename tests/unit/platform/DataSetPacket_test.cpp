@@ -424,7 +424,7 @@ TEST_P(AssignData, EndsAsSettingTheSourceData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssignData, ::testing::ValuesIn(kCopyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AssignDataItself, IsTheSameAsReloadingItsOwnData) {
   TClientDataSet a("a"), b("b");

@@ -215,7 +215,7 @@ TEST_P(RowNotifications, TellEachRowAtItsPlaceInTheView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, RowNotifications, ::testing::ValuesIn(kRowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Observers that do not follow rows hear one whole change when the operation has ended,
 // through the data source as well, where the screen's handler hears of it once.

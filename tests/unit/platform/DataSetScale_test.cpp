@@ -113,8 +113,9 @@ TEST_P(Scale, ScatteredDeletesAndInsertsKeepViewIndexesAndData) {
   EXPECT_EQ(dataCodes, view);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, Scale, ::testing::Values("", "CODE"),
-                         [](const auto& info) { return info.index ? "ByCode" : "LoadOrder"; });
+INSTANTIATE_TEST_SUITE_P(Orders, Scale, ::testing::Values("", "CODE"), [](const auto& testCase) {
+  return testCase.index ? "ByCode" : "LoadOrder";
+});
 
 // Data patches the packet it handed out while nobody else holds it: it must always equal
 // a packet built from scratch, and a packet someone still holds must not change.

@@ -164,7 +164,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonParserTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Nesting is followed on the heap: a depth no value has must not exhaust the stack.
 TEST(JsonParserDepthTest, FollowsNestingOfAnyDepth) {

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "headers are longer than 65536"},
         BadReply{"HeaderWithoutColon", std::string("HTTP/1.1 200 OK\r\nContent-Length 2\r\n\r\n{}"),
                  "malformed header line"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct GoodReply {
   const char* name;
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "\r\n\r\n" + kResultOne},
         GoodReply{"BodyUntilClose",
                   "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n" + kResultOne}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(HttpTransportTest, ServerFaultBecomesAFaultValue) {
   CannedHttpServer server([](const std::string& path, const std::string&) {

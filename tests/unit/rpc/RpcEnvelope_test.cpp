@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"BadTypedParam",
                    R"({"jsonrpc":"2.0","id":1,"method":"S.C.M","params":[{"when":1}]})",
                    rpc_code::kInvalidParams, "1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace rg
