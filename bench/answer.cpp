@@ -48,7 +48,7 @@ bool IsLocation(const std::string& name) {
 Variant ValueOf(const FieldDef& field, size_t row, size_t column) {
   switch (field.type) {
     case FieldType::Float:
-      return static_cast<double>(row % 1000) * 0.125 + column;
+      return static_cast<double>(row % 1000) * 0.125 + static_cast<double>(column);
     case FieldType::Integer:
       return static_cast<int64_t>(row);
     case FieldType::Boolean:

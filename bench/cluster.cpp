@@ -113,7 +113,7 @@ class Client {
     Call(tally, kRetGeral, "UsaLocalizacao", {{"0001"}});
     Call(tally, kRetGeral, "GetParamPlaneja", {{"0001"}});
     const std::string number = FieldOf(details, 0, "NRRETGERAL").ToString();
-    const double written = 1.0 + (id_ * 7919 + ++serial_) % 1000;
+    const double written = 1.0 + static_cast<double>((id_ * 7919 + ++serial_) % 1000);
     Call(tally, kRetGeral, "SetRetGeral", RowWrite(details, written));
     const RemoteReply again =
         Call(tally, kRetGeral, "GetRetGeral",

@@ -82,7 +82,7 @@ Variant SampleValue(const FieldDef& def, long i, long products) {
     case FieldType::Float:
       return 1.0 + static_cast<double>(i % 997) / 8.0;
     case FieldType::DateTime:
-      return TDateTime(46000 + i % 3);
+      return TDateTime(static_cast<double>(46000 + i % 3));
     case FieldType::FixedString:
       return std::string(static_cast<size_t>(def.size), ' ');
     default: {
@@ -255,10 +255,12 @@ void BM_Filter_Sqlite(benchmark::State& state) {
     select.Bind(1, product);
     double total = 0;
     while (select.Step()) {
-      total +=
-          sqlite3_column_double(select.get(), 1) +
-          std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0))).size() +
-          std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 2))).size();
+      total += sqlite3_column_double(select.get(), 1) +
+               static_cast<double>(
+                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0)))
+                       .size() +
+                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 2)))
+                       .size());
       ++seen;
     }
     select.Reset();
