@@ -25,8 +25,8 @@ bool TypesText(const QKeyEvent& event) {
 
 // Room the delegate leaves around a cell's text, and the current cell's frame.
 constexpr int kCellPadding = 14;
-// Widening for numbers looks at this many rows at most; a grid of the day holds far
-// fewer, and a huge one must not stall each keystroke.
+// A whole column is measured over this many rows at most, so a huge grid does not stall
+// its opening; a row that changes later is measured wherever it is.
 constexpr int kRowsMeasured = 2000;
 
 }  // namespace
@@ -44,48 +44,57 @@ GridView::GridView(TDBSortGrid& grid, QWidget* parent) : QTableView(parent), mod
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   if (const TForm* form = grid.Owner()) screen_ = QString::fromStdString(form->ScreenCode());
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, &GridView::ColumnResized);
-  connect(&model_, &GridModel::dataChanged, this, &GridView::FitNumbersLater);
-  connect(&model_, &GridModel::rowsInserted, this, &GridView::FitNumbersLater);
+  connect(&model_, &GridModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            FitNumbersLater(topLeft.row(), bottomRight.row());
+          });
+  connect(&model_, &GridModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { FitNumbersLater(first, last); });
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::TitleClicked);
   connect(&model_, &GridModel::currentCellChanged, this, &GridView::FollowCurrentCell);
   connect(&model_, &GridModel::columnsReset, this, &GridView::ApplyColumns);
   connect(&model_, &GridModel::modelReset, this, &GridView::ApplyColumns);
-  connect(&model_, &GridModel::columnAttributesChanged, this, [this] { ApplyColumns(); });
+  connect(&model_, &GridModel::columnAttributesChanged, this, &GridView::ApplyColumn);
   ApplyColumns();
   FollowCurrentCell();
 }
 
 void GridView::ApplyColumns() {
-  const TColumns& columns = model_.Grid().Columns();
-  const QString gridName = QString::fromStdString(model_.Grid().Name());
+  for (int i = 0; i < model_.Grid().Columns().Count() && i < model_.columnCount(); ++i)
+    ApplyColumn(i);
+}
+
+void GridView::ApplyColumn(int i) {
+  if (i < 0 || i >= model_.Grid().Columns().Count() || i >= model_.columnCount()) return;
+  const TColumn& column = model_.Grid().Columns()[i];
   applying_ = true;
-  for (int i = 0; i < columns.Count() && i < model_.columnCount(); ++i) {
-    const TColumn& column = columns[i];
-    setColumnHidden(i, !column.Visible());
-    const std::string& field = column.FieldName();
-    if (!personWidths_.contains(field) && !screen_.isEmpty()) {
-      if (const auto width =
-              RememberedColumnWidth(screen_, gridName, QString::fromStdString(field)))
-        personWidths_[field] = *width;
-    }
-    int width = column.Width() > 0 ? column.Width() : columnWidth(i);
-    if (const auto chosen = personWidths_.find(field); chosen != personWidths_.end()) {
-      width = chosen->second;
-    } else {
-      width = std::max(width, horizontalHeader()->sectionSizeHint(i));
-    }
-    setColumnWidth(i, std::max(width, NumberWidth(i)));
+  setColumnHidden(i, !column.Visible());
+  const std::string& field = column.FieldName();
+  if (!personWidths_.contains(field) && !screen_.isEmpty()) {
+    const QString gridName = QString::fromStdString(model_.Grid().Name());
+    if (const auto width = RememberedColumnWidth(screen_, gridName, QString::fromStdString(field)))
+      personWidths_[field] = *width;
   }
+  int width = column.Width() > 0 ? column.Width() : columnWidth(i);
+  if (const auto chosen = personWidths_.find(field); chosen != personWidths_.end()) {
+    width = chosen->second;
+  } else {
+    width = std::max(width, horizontalHeader()->sectionSizeHint(i));
+  }
+  setColumnWidth(i, std::max(width, NumberWidth(i)));
   applying_ = false;
 }
 
 int GridView::NumberWidth(int column) const {
-  if (model_.rowCount() == 0 || !model_.index(0, column).data(GridModel::NumberRole).toBool())
-    return 0;
+  return NumberWidth(column, 0, std::min(model_.rowCount(), kRowsMeasured) - 1);
+}
+
+int GridView::NumberWidth(int column, int first, int last) const {
+  last = std::min(last, model_.rowCount() - 1);
+  if (first > last || !model_.index(first, column).data(GridModel::NumberRole).toBool()) return 0;
   const QFontMetrics metrics(font());
   int widest = 0;
-  const int rows = std::min(model_.rowCount(), kRowsMeasured);
-  for (int row = 0; row < rows; ++row) {
+  for (int row = first; row <= last; ++row) {
     const QString text = model_.index(row, column).data(Qt::DisplayRole).toString();
     widest = std::max(widest, metrics.horizontalAdvance(text));
   }
@@ -102,11 +111,14 @@ void GridView::ColumnResized(int column, int, int newWidth) {
     RememberColumnWidth(screen_, QString::fromStdString(model_.Grid().Name()),
                         QString::fromStdString(field), newWidth);
   }
-  FitNumbersLater();
+  FitNumbersLater(0, std::min(model_.rowCount(), kRowsMeasured) - 1);
 }
 
-// Typing changes a row many times a second: widen once the keystroke is done.
-void GridView::FitNumbersLater() {
+// Typing changes a row many times a second: widen once the keystroke is done, measuring
+// only the rows that changed meanwhile (a move of the cursor redraws two of them).
+void GridView::FitNumbersLater(int first, int last) {
+  if (first > last) return;
+  rowsToFit_.emplace_back(first, last);
   if (fitPending_) return;
   fitPending_ = true;
   QMetaObject::invokeMethod(
@@ -115,9 +127,18 @@ void GridView::FitNumbersLater() {
 
 void GridView::FitNumbers() {
   fitPending_ = false;
+  const std::vector<std::pair<int, int>> ranges = std::move(rowsToFit_);
+  rowsToFit_.clear();
   applying_ = true;
   for (int i = 0; i < model_.columnCount(); ++i) {
-    const int needed = NumberWidth(i);
+    int needed = 0;
+    int measured = 0;
+    for (const auto& [first, last] : ranges) {
+      if (measured >= kRowsMeasured) break;
+      const int end = std::min(last, first + kRowsMeasured - measured - 1);
+      needed = std::max(needed, NumberWidth(i, first, end));
+      measured += end - first + 1;
+    }
     if (needed > columnWidth(i)) setColumnWidth(i, needed);
   }
   applying_ = false;

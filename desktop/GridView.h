@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop/GridModel.h"
 
@@ -23,9 +25,12 @@ class GridView : public QTableView {
   // Hidden columns and widths: the width a person gave a column (remembered per screen),
   // else the grid's, never narrower than its title or, for numbers, than its values.
   void ApplyColumns();
+  void ApplyColumn(int column);
   void FollowCurrentCell();
-  // The width the values of a column of numbers need to show whole.
+  // The width the values of a column of numbers need to show whole (over its first rows
+  // in a huge grid), or over rows first to last.
   int NumberWidth(int column) const;
+  int NumberWidth(int column, int first, int last) const;
 
  signals:
   // A person acted on the grid; the screen's controls may have changed.
@@ -40,7 +45,7 @@ class GridView : public QTableView {
 
  private:
   void ColumnResized(int column, int oldWidth, int newWidth);
-  void FitNumbersLater();
+  void FitNumbersLater(int first, int last);
   void FitNumbers();
   void Act(const std::function<void()>& input);
   void TitleClicked(int section);
@@ -52,6 +57,8 @@ class GridView : public QTableView {
   std::map<std::string, int> personWidths_;
   bool applying_ = false;
   bool fitPending_ = false;
+  // Rows changed since the last widening, first to last, 0-based.
+  std::vector<std::pair<int, int>> rowsToFit_;
 };
 
 }  // namespace rg::desktop

@@ -10,14 +10,14 @@ namespace rg::desktop::testing {
 
 class DayGridScreen : public TfrmPadraoSortGrid {
  public:
-  DayGridScreen() : TfrmPadraoSortGrid("frmDia") {
+  explicit DayGridScreen(int rows = kRows) : TfrmPadraoSortGrid("frmDia") {
     lblCodTela.Caption = "TST00001";
     cds.AddStringField("CDPRODUTO", 10);
     cds.AddFloatField("QTPREVISRETI").DisplayFormat = "#,##0.00000";
     cds.AddFloatField("QTRETIRADA").DisplayFormat = "#,##0.00000";
     cds.AddFloatField("VRUNILANCTO");
     cds.CreateDataSet();
-    for (int i = 1; i <= kRows; ++i) AddLine("P" + std::to_string(i), i, i, 2);
+    for (int i = 1; i <= rows; ++i) AddLine("P" + std::to_string(i), i, i, 2);
     cds.First();
     dtsPadrao.SetDataSet(&cds);
     dbgPadrao.Columns().Add("CDPRODUTO", 80);

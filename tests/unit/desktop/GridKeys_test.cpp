@@ -165,6 +165,29 @@ TEST_F(GridKeysTest, NumbersAreNeverCutAndWidthsAndTheWindowAreRememberedForTheS
   EXPECT_EQ(again.size(), QSize(700, 420));
 }
 
+// A long grid is measured whole only over its first rows when it opens; a number that
+// changes further down still widens its column.
+TEST(GridWidths, ANumberChangedFarDownALongGridIsNeverCut) {
+  Host() = HostSession{};
+  ScriptedUi ui;
+  Host().ui = &ui;
+  GlobalFormatSettings() = FormatSettings{};
+  const auto screen = CreateForm<testing::DayGridScreen>(2500);
+  FormDialog dialog(*screen);
+  dialog.show();
+  GridView* view = dialog.ViewFor(screen->dbgPadrao);
+  const int opened = view->columnWidth(2);
+
+  screen->cds.SetRecNo(2400);
+  screen->cds.Edit();
+  screen->cds.FieldByName("QTRETIRADA").SetAsFloat(123456789);
+  screen->cds.Post();
+  QApplication::processEvents();
+  EXPECT_GT(view->columnWidth(2), opened);
+  EXPECT_GT(view->columnWidth(2), view->fontMetrics().horizontalAdvance("123.456.789,00000"));
+  Host() = HostSession{};
+}
+
 TEST_F(GridKeysTest, AjudaOpensTheScreensHelpPage) {
   QString page;
   QTimer::singleShot(0, [&page] {
