@@ -44,12 +44,14 @@ GridView::GridView(TDBSortGrid& grid, QWidget* parent) : QTableView(parent), mod
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   if (const TForm* form = grid.Owner()) screen_ = QString::fromStdString(form->ScreenCode());
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, &GridView::ColumnResized);
-  connect(&model_, &GridModel::dataChanged, this,
-          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-            FitNumbersLater(topLeft.row(), bottomRight.row());
-          });
-  connect(&model_, &GridModel::rowsInserted, this,
-          [this](const QModelIndex&, int first, int last) { FitNumbersLater(first, last); });
+  connect(
+      &model_, &GridModel::dataChanged, this,
+      [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+        FitNumbersLater({topLeft.row(), bottomRight.row(), topLeft.column(), bottomRight.column()});
+      });
+  connect(&model_, &GridModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    FitNumbersLater({first, last, 0, model_.columnCount() - 1});
+  });
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::TitleClicked);
   connect(&model_, &GridModel::currentCellChanged, this, &GridView::FollowCurrentCell);
   connect(&model_, &GridModel::columnsReset, this, &GridView::ApplyColumns);
@@ -111,14 +113,15 @@ void GridView::ColumnResized(int column, int, int newWidth) {
     RememberColumnWidth(screen_, QString::fromStdString(model_.Grid().Name()),
                         QString::fromStdString(field), newWidth);
   }
-  FitNumbersLater(0, std::min(model_.rowCount(), kRowsMeasured) - 1);
+  FitNumbersLater({0, std::min(model_.rowCount(), kRowsMeasured) - 1, column, column});
 }
 
 // Typing changes a row many times a second: widen once the keystroke is done, measuring
-// only the rows that changed meanwhile (a move of the cursor redraws two of them).
-void GridView::FitNumbersLater(int first, int last) {
-  if (first > last) return;
-  rowsToFit_.emplace_back(first, last);
+// only the cells that changed meanwhile (a move of the cursor redraws two rows, a
+// column's new attributes that column).
+void GridView::FitNumbersLater(const CellRange& cells) {
+  if (cells.firstRow > cells.lastRow || cells.firstColumn > cells.lastColumn) return;
+  cellsToFit_.push_back(cells);
   if (fitPending_) return;
   fitPending_ = true;
   QMetaObject::invokeMethod(
@@ -127,17 +130,18 @@ void GridView::FitNumbersLater(int first, int last) {
 
 void GridView::FitNumbers() {
   fitPending_ = false;
-  const std::vector<std::pair<int, int>> ranges = std::move(rowsToFit_);
-  rowsToFit_.clear();
+  const std::vector<CellRange> ranges = std::move(cellsToFit_);
+  cellsToFit_.clear();
   applying_ = true;
   for (int i = 0; i < model_.columnCount(); ++i) {
     int needed = 0;
     int measured = 0;
-    for (const auto& [first, last] : ranges) {
+    for (const CellRange& cells : ranges) {
       if (measured >= kRowsMeasured) break;
-      const int end = std::min(last, first + kRowsMeasured - measured - 1);
-      needed = std::max(needed, NumberWidth(i, first, end));
-      measured += end - first + 1;
+      if (i < cells.firstColumn || i > cells.lastColumn) continue;
+      const int end = std::min(cells.lastRow, cells.firstRow + kRowsMeasured - measured - 1);
+      needed = std::max(needed, NumberWidth(i, cells.firstRow, end));
+      measured += end - cells.firstRow + 1;
     }
     if (needed > columnWidth(i)) setColumnWidth(i, needed);
   }

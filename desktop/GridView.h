@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "desktop/GridModel.h"
@@ -45,7 +44,11 @@ class GridView : public QTableView {
 
  private:
   void ColumnResized(int column, int oldWidth, int newWidth);
-  void FitNumbersLater(int first, int last);
+  // Cells whose numbers may have grown, 0-based and inclusive.
+  struct CellRange {
+    int firstRow, lastRow, firstColumn, lastColumn;
+  };
+  void FitNumbersLater(const CellRange& cells);
   void FitNumbers();
   void Act(const std::function<void()>& input);
   void TitleClicked(int section);
@@ -57,8 +60,8 @@ class GridView : public QTableView {
   std::map<std::string, int> personWidths_;
   bool applying_ = false;
   bool fitPending_ = false;
-  // Rows changed since the last widening, first to last, 0-based.
-  std::vector<std::pair<int, int>> rowsToFit_;
+  // Cells changed since the last widening.
+  std::vector<CellRange> cellsToFit_;
 };
 
 }  // namespace rg::desktop
