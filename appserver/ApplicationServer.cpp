@@ -6,9 +6,9 @@
 #include "appserver/storage/Schema.h"
 #include "db/PostgresDatabase.h"
 #include "db/SqliteDatabase.h"
-#include "rpc/RpcEnvelope.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "rpc/RpcEnvelope.h"
 #include "rpc/SessionProtocol.h"
 #include "server/RemoteMethods.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "sql/Database.h"
 #include "platform/DataPacket.h"
+#include "sql/Database.h"
 
 namespace rg::app {
 

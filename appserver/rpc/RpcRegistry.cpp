@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "appserver/FaultLog.h"
-#include "rpc/RpcEnvelope.h"
 #include "platform/Errors.h"
+#include "rpc/RpcEnvelope.h"
 
 namespace rg {
 

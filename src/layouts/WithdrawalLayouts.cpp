@@ -7,8 +7,8 @@ namespace {
 constexpr std::string_view kQty = "#,##0.00000";
 constexpr std::string_view kQtyEdit = "##0.00000";
 
-LayoutField Quantity(std::string_view name, std::string_view label, std::string_view edit = kQtyEdit,
-                   double maxValue = 0) {
+LayoutField Quantity(std::string_view name, std::string_view label,
+                     std::string_view edit = kQtyEdit, double maxValue = 0) {
   return {.name = name,
           .type = kNumber,
           .label = label,

@@ -89,19 +89,32 @@ void Variant::CopyFrom(const Variant& other) {
         std::memcpy(bytes_, other.bytes_, sizeof bytes_);
       }
       break;
-    case VarType::Array: new (bytes_) ArrayPtr(other.Shared<ArrayPtr>()); break;
-    case VarType::Packet: new (bytes_) PacketPtr(other.Shared<PacketPtr>()); break;
-    case VarType::Error: new (bytes_) FaultPtr(other.Shared<FaultPtr>()); break;
-    default: std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    case VarType::Array:
+      new (bytes_) ArrayPtr(other.Shared<ArrayPtr>());
+      break;
+    case VarType::Packet:
+      new (bytes_) PacketPtr(other.Shared<PacketPtr>());
+      break;
+    case VarType::Error:
+      new (bytes_) FaultPtr(other.Shared<FaultPtr>());
+      break;
+    default:
+      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
   }
   type_ = other.type_;
 }
 
 void Variant::MoveShared(Variant& other) noexcept {
   switch (other.type_) {
-    case VarType::Array: new (bytes_) ArrayPtr(std::move(other.Shared<ArrayPtr>())); break;
-    case VarType::Packet: new (bytes_) PacketPtr(std::move(other.Shared<PacketPtr>())); break;
-    default: new (bytes_) FaultPtr(std::move(other.Shared<FaultPtr>())); break;
+    case VarType::Array:
+      new (bytes_) ArrayPtr(std::move(other.Shared<ArrayPtr>()));
+      break;
+    case VarType::Packet:
+      new (bytes_) PacketPtr(std::move(other.Shared<PacketPtr>()));
+      break;
+    default:
+      new (bytes_) FaultPtr(std::move(other.Shared<FaultPtr>()));
+      break;
   }
   type_ = other.type_;
   other.Release();
@@ -112,10 +125,17 @@ void Variant::Release() noexcept {
     case VarType::String:
       if (bytes_[kInlineText] == kHeapText) delete[] Get<HeapText>().data;
       break;
-    case VarType::Array: Shared<ArrayPtr>().~ArrayPtr(); break;
-    case VarType::Packet: Shared<PacketPtr>().~PacketPtr(); break;
-    case VarType::Error: Shared<FaultPtr>().~FaultPtr(); break;
-    default: break;
+    case VarType::Array:
+      Shared<ArrayPtr>().~ArrayPtr();
+      break;
+    case VarType::Packet:
+      Shared<PacketPtr>().~PacketPtr();
+      break;
+    case VarType::Error:
+      Shared<FaultPtr>().~FaultPtr();
+      break;
+    default:
+      break;
   }
   type_ = VarType::Null;
 }

@@ -208,8 +208,14 @@ Variant VarArrayOf(VariantArray items);
 int VarArrayLowBound(const Variant& array);   // always 0
 int VarArrayHighBound(const Variant& array);  // length - 1
 // True for every string kind the platform knows (there is one here).
-inline bool VarIsStr(const Variant& v) { return v.IsString(); }
-inline bool VarIsArray(const Variant& v) { return v.IsArray(); }
-inline std::string VarToStr(const Variant& v) { return v.ToString(); }
+inline bool VarIsStr(const Variant& v) {
+  return v.IsString();
+}
+inline bool VarIsArray(const Variant& v) {
+  return v.IsArray();
+}
+inline std::string VarToStr(const Variant& v) {
+  return v.ToString();
+}
 
 }  // namespace rg

@@ -58,8 +58,8 @@ Variant SetRetGeral(TNetConnection& net, const RetGeralWrite& row);
 RetGeralWrite RetGeralDeletion(std::string number, std::string branch, Variant day,
                                std::string product, std::string program);
 
-Variant Vd_RetGeral(TNetConnection& net, std::string& branch, std::string& listKey,
-                    TDateTime& day, double& param6, bool manualApportionment);
+Variant Vd_RetGeral(TNetConnection& net, std::string& branch, std::string& listKey, TDateTime& day,
+                    double& param6, bool manualApportionment);
 Variant Ins_Reti(TNetConnection& net, const Variant& rows, const std::string& userBranch,
                  const std::string& operatorCode, std::string& listKey, const std::string& branch,
                  TDateTime day);
@@ -76,8 +76,8 @@ Variant getServicoList(TNetConnection& net, const std::string& branch,
 Variant getServicoCheck(TNetConnection& net, const std::string& branch, std::string& code,
                         const std::string& operatorCode, TDateTime day);
 Variant Vd_PratoPrato(TNetConnection& net, const std::string& branch, const std::string& service);
-Variant Vd_TipoPratoList(TNetConnection& net, const std::string& branch,
-                         const std::string& service, double& firstDayOfMonth);
+Variant Vd_TipoPratoList(TNetConnection& net, const std::string& branch, const std::string& service,
+                         double& firstDayOfMonth);
 Variant Vd_TipoPratoCheck(TNetConnection& net, const std::string& branch,
                           const std::string& service, double& firstDayOfMonth, std::string& code);
 Variant Vd_PratoList(TNetConnection& net, const std::string& branch, const std::string& service,

@@ -77,8 +77,14 @@ TEST(TypedJsonTest, EveryKindRoundTrips) {
 // A large answer of every kind of value: the text re-encodes to itself, and the values
 // are those the library parser's tree gives.
 TEST(TypedJsonTest, ALargeAnswerReencodesToItsOwnText) {
-  const char* const texts[] = {"", "0001", "ARROZ TIPO 1 PACOTE 5 KG", "açúcar \"fino\"",
-                               "linha\nnova\t\\", "😀 €", "exactly twenty-two by", "\x01\x1f"};
+  const char* const texts[] = {"",
+                               "0001",
+                               "ARROZ TIPO 1 PACOTE 5 KG",
+                               "açúcar \"fino\"",
+                               "linha\nnova\t\\",
+                               "😀 €",
+                               "exactly twenty-two by",
+                               "\x01\x1f"};
   DataPacket packet({{"CD", FieldType::String, 40},
                      {"QT", FieldType::Float, 0},
                      {"NR", FieldType::Integer, 0},
