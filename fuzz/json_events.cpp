@@ -7,15 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "platform/JsonEvents.h"
+#include "tests/unit/support/LibraryJsonEvents.h"
 
 namespace {
-
-using nlohmann::json;
 
 struct EventLog final : rg::JsonEvents {
   std::string log;
@@ -38,34 +36,6 @@ struct EventLog final : rg::JsonEvents {
   void EndArray() override { Put(']'); }
 };
 
-struct LibraryEvents {
-  rg::JsonEvents& events;
-
-  bool null() { return events.Null(), true; }
-  bool boolean(bool value) { return events.Boolean(value), true; }
-  bool number_integer(json::number_integer_t value) { return events.Integer(value), true; }
-  bool number_unsigned(json::number_unsigned_t value) {
-    if (value > static_cast<uint64_t>(INT64_MAX))
-      events.Unsigned(value);
-    else
-      events.Integer(static_cast<int64_t>(value));
-    return true;
-  }
-  bool number_float(json::number_float_t value, const json::string_t&) {
-    return events.Float(value), true;
-  }
-  bool string(json::string_t& value) { return events.String(value), true; }
-  bool binary(json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return events.StartObject(), true; }
-  bool key(json::string_t& key) { return events.Key(key), true; }
-  bool end_object() { return events.EndObject(), true; }
-  bool start_array(std::size_t) { return events.StartArray(), true; }
-  bool end_array() { return events.EndArray(), true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-    return false;
-  }
-};
-
 std::string Ours(std::string_view text) {
   EventLog log;
   log.Put(rg::ReadJsonEvents(text, log) ? 'Y' : 'N');
@@ -74,8 +44,7 @@ std::string Ours(std::string_view text) {
 
 std::string Library(std::string_view text) {
   EventLog log;
-  LibraryEvents sax{log};
-  log.Put(json::sax_parse(text.data(), text.data() + text.size(), &sax) ? 'Y' : 'N');
+  log.Put(rg::test::LibraryReadJsonEvents(text, log) ? 'Y' : 'N');
   return log.log;
 }
 

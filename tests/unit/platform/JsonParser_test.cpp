@@ -2,10 +2,10 @@
 
 #include <bit>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/JsonEvents.h"
+#include "tests/unit/support/LibraryJsonEvents.h"
 
 namespace rg {
 namespace {
@@ -32,36 +32,6 @@ struct EventLog final : JsonEvents {
   void EndArray() override { Put("]"); }
 };
 
-// The library parser the events used to come from, kept here as the reference.
-struct LibraryEvents {
-  using json = nlohmann::json;
-  JsonEvents& events;
-
-  bool null() { return events.Null(), true; }
-  bool boolean(bool value) { return events.Boolean(value), true; }
-  bool number_integer(json::number_integer_t value) { return events.Integer(value), true; }
-  bool number_unsigned(json::number_unsigned_t value) {
-    if (value > static_cast<uint64_t>(INT64_MAX))
-      events.Unsigned(value);
-    else
-      events.Integer(static_cast<int64_t>(value));
-    return true;
-  }
-  bool number_float(json::number_float_t value, const json::string_t&) {
-    return events.Float(value), true;
-  }
-  bool string(json::string_t& value) { return events.String(value), true; }
-  bool binary(json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return events.StartObject(), true; }
-  bool key(json::string_t& key) { return events.Key(key), true; }
-  bool end_object() { return events.EndObject(), true; }
-  bool start_array(std::size_t) { return events.StartArray(), true; }
-  bool end_array() { return events.EndArray(), true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-    return false;
-  }
-};
-
 // The log of a text, ending in "!" when the text is not JSON.
 std::string Events(std::string_view text) {
   EventLog log;
@@ -71,8 +41,7 @@ std::string Events(std::string_view text) {
 
 std::string LibraryLog(std::string_view text) {
   EventLog log;
-  LibraryEvents sax{log};
-  if (!nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &sax)) log.Put("!");
+  if (!test::LibraryReadJsonEvents(text, log)) log.Put("!");
   return log.log;
 }
 
