@@ -44,51 +44,69 @@ class JsonValueSpan {
   int depth_ = 0;
 };
 
+// The events inside one JSON object or array, for a reader that sends each member or
+// element on to a reader of its choosing: every event reaches the derived class's
+// On(step, forward, starts) with the call that forwards it; `starts` is true for the
+// opening of a container of the kind the reader takes.
+enum class JsonContainer { Object, Array };
+
+template <typename Derived, JsonContainer kTakes>
+class JsonContainerReader : public JsonEvents {
+ public:
+  void Null() override {
+    Self().On(Step::Scalar, [](JsonEvents& e) { e.Null(); });
+  }
+  void Boolean(bool value) override {
+    Self().On(Step::Scalar, [&](JsonEvents& e) { e.Boolean(value); });
+  }
+  void Integer(int64_t value) override {
+    Self().On(Step::Scalar, [&](JsonEvents& e) { e.Integer(value); });
+  }
+  void Unsigned(uint64_t value) override {
+    Self().On(Step::Scalar, [&](JsonEvents& e) { e.Unsigned(value); });
+  }
+  void Float(double value) override {
+    Self().On(Step::Scalar, [&](JsonEvents& e) { e.Float(value); });
+  }
+  void String(const std::string& value) override {
+    Self().On(Step::Scalar, [&](JsonEvents& e) { e.String(value); });
+  }
+  void StartObject() override {
+    Self().On(
+        Step::Open, [](JsonEvents& e) { e.StartObject(); }, kTakes == JsonContainer::Object);
+  }
+  void EndObject() override {
+    Self().On(Step::Close, [](JsonEvents& e) { e.EndObject(); });
+  }
+  void StartArray() override {
+    Self().On(
+        Step::Open, [](JsonEvents& e) { e.StartArray(); }, kTakes == JsonContainer::Array);
+  }
+  void EndArray() override {
+    Self().On(Step::Close, [](JsonEvents& e) { e.EndArray(); });
+  }
+
+ protected:
+  using Step = JsonValueSpan::Step;
+
+ private:
+  Derived& Self() { return static_cast<Derived&>(*this); }
+};
+
 // Passes the value of each member of one JSON object to the reader its key chooses;
 // members whose key chooses none are passed over. A value that is not an object is
 // only followed to its end.
-class JsonObjectRouter final : public JsonEvents {
+class JsonObjectRouter final : public JsonContainerReader<JsonObjectRouter, JsonContainer::Object> {
  public:
   using Choose = std::function<JsonEvents*(const std::string& key)>;
   explicit JsonObjectRouter(Choose choose) : choose_(std::move(choose)) {}
 
   bool IsObject() const { return object_; }
 
-  void Null() override {
-    On(Step::Scalar, [](JsonEvents& e) { e.Null(); });
-  }
-  void Boolean(bool value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.Boolean(value); });
-  }
-  void Integer(int64_t value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.Integer(value); });
-  }
-  void Unsigned(uint64_t value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.Unsigned(value); });
-  }
-  void Float(double value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.Float(value); });
-  }
-  void String(const std::string& value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.String(value); });
-  }
-  void StartObject() override {
-    On(
-        Step::Open, [](JsonEvents& e) { e.StartObject(); }, true);
-  }
   void Key(const std::string& key) override;
-  void EndObject() override {
-    On(Step::Close, [](JsonEvents& e) { e.EndObject(); });
-  }
-  void StartArray() override {
-    On(Step::Open, [](JsonEvents& e) { e.StartArray(); });
-  }
-  void EndArray() override {
-    On(Step::Close, [](JsonEvents& e) { e.EndArray(); });
-  }
 
  private:
-  using Step = JsonValueSpan::Step;
+  friend JsonContainerReader;
   template <typename Forward>
   void On(Step step, const Forward& forward, bool objectStarts = false) {
     const bool first = !started_;

@@ -35,48 +35,17 @@ void SplitMethod(const std::string& wire, RpcRequest& request) {
 // Each element of the params array goes to a typed reader of its own as the text
 // streams by, so a generation's rows are decoded once, straight into their packet. A
 // value that is not an array is only followed to its end.
-class ParamsReader final : public JsonEvents {
+class ParamsReader final : public JsonContainerReader<ParamsReader, JsonContainer::Array> {
  public:
   bool IsArray() const { return array_; }
   std::deque<TypedJsonReader>& Values() { return values_; }
 
-  void Null() override {
-    On(Step::Scalar, [](JsonEvents& e) { e.Null(); });
-  }
-  void Boolean(bool value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.Boolean(value); });
-  }
-  void Integer(int64_t value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.Integer(value); });
-  }
-  void Unsigned(uint64_t value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.Unsigned(value); });
-  }
-  void Float(double value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.Float(value); });
-  }
-  void String(const std::string& value) override {
-    On(Step::Scalar, [&](JsonEvents& e) { e.String(value); });
-  }
-  void StartObject() override {
-    On(Step::Open, [](JsonEvents& e) { e.StartObject(); });
-  }
   void Key(const std::string& key) override {
     if (array_ && depth_ > 1) values_.back().Key(key);
   }
-  void EndObject() override {
-    On(Step::Close, [](JsonEvents& e) { e.EndObject(); });
-  }
-  void StartArray() override {
-    On(
-        Step::Open, [](JsonEvents& e) { e.StartArray(); }, true);
-  }
-  void EndArray() override {
-    On(Step::Close, [](JsonEvents& e) { e.EndArray(); });
-  }
 
  private:
-  using Step = JsonValueSpan::Step;
+  friend JsonContainerReader;
   template <typename Forward>
   void On(Step step, const Forward& forward, bool arrayStarts = false) {
     const bool first = !started_;
