@@ -2,16 +2,19 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <cstring>
+#include <string_view>
 #include <system_error>
 
 namespace rg {
 namespace {
 
 // The shortest decimal digits that read back as `magnitude` (positive, finite), and the
-// power of ten of the first one: 2.675 gives "2675" and 0.
+// power of ten of the first one: 2.675 gives "2675" and 0. Amounts are rounded for every
+// value a day's answer carries, so nothing here takes memory from the heap.
 struct Decimal {
-  std::string digits;
+  char digits[32];
+  size_t count = 0;
   int exponent = 0;
 };
 
@@ -24,37 +27,44 @@ Decimal ShortestDecimal(double magnitude) {
   const size_t e = s.find('e');
   Decimal d;
   for (char c : s.substr(0, e))
-    if (c != '.') d.digits += c;
+    if (c != '.') d.digits[d.count++] = c;
   std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), d.exponent);
   return d;
 }
 
-// Adds one to a string of decimal digits, growing it on a carry out of the first.
-void Increment(std::string& digits) {
-  for (size_t i = digits.size(); i-- > 0;) {
+// Adds one to `count` decimal digits, growing them on a carry out of the first (there is
+// room for one more after them); answers the new count.
+size_t Increment(char* digits, size_t count) {
+  for (size_t i = count; i-- > 0;) {
     if (digits[i] != '9') {
       ++digits[i];
-      return;
+      return count;
     }
     digits[i] = '0';
   }
-  digits.insert(digits.begin(), '1');
+  std::memmove(digits + 1, digits, count);
+  digits[0] = '1';
+  return count + 1;
 }
 
 double RoundMagnitude(double magnitude, int digits) {
-  Decimal d = ShortestDecimal(magnitude);
+  const Decimal d = ShortestDecimal(magnitude);
   // How many of the digits lie at or above the last decimal place kept.
   const long kept = static_cast<long>(d.exponent) + 1 + digits;
-  if (kept >= static_cast<long>(d.digits.size())) return magnitude;
+  if (kept >= static_cast<long>(d.count)) return magnitude;
   if (kept < 0) return 0.0;
   const bool up = d.digits[static_cast<size_t>(kept)] >= '5';
-  std::string mantissa = d.digits.substr(0, static_cast<size_t>(kept));
-  if (mantissa.empty()) mantissa = "0";
-  if (up) Increment(mantissa);
   // mantissa times ten to the minus `digits`, read back as the nearest double.
-  const std::string text = mantissa + "e" + std::to_string(-digits);
+  char text[64];
+  size_t length = static_cast<size_t>(kept);
+  std::memcpy(text, d.digits, length);
+  if (length == 0) text[length++] = '0';
+  if (up) length = Increment(text, length);
+  char* end = text + length;
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text, -digits).ptr;
   double result = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), result);
+  std::from_chars(text, end, result);
   return result;
 }
 
