@@ -47,18 +47,37 @@ constexpr const char* kRowFields[] = {
 constexpr const char* kGeneratedColumns[] = {"CDFILIAL",   "DTRETIRADA", "NRRETGERAL", "IDORIGEM",
                                              "CDFILIPROC", "CDOPERADOR", "IDMOVIESTQ"};
 
-// Where each field the generation reads sits in the screen's packet, found once.
+// A field the generation reads by name, found in kRowFields when the code is compiled.
+consteval size_t RowField(std::string_view name) {
+  for (size_t i = 0; i < std::size(kRowFields); ++i)
+    if (name == kRowFields[i]) return i;
+  throw "no such generated field";
+}
+
+// How a field of the screen's rows is stored: quantities and values rounded, days as they
+// are, codes trimmed and held to the layout's size.
+enum class StoredKind { Quantity, Day, Code };
+
+StoredKind KindOf(std::string_view name) {
+  if (name.starts_with("QT") || name.starts_with("VR")) return StoredKind::Quantity;
+  if (name.starts_with("DT")) return StoredKind::Day;
+  return StoredKind::Code;
+}
+
+// Where each field the generation reads sits in the screen's packet and how it is
+// stored, found once for all the rows.
 struct PacketFields {
   explicit PacketFields(const DataPacket& rows) {
-    for (size_t i = 0; i < std::size(kRowFields); ++i)
+    for (size_t i = 0; i < std::size(kRowFields); ++i) {
       at[i] = static_cast<size_t>(rows.FieldIndex(kRowFields[i]));
+      kind[i] = KindOf(kRowFields[i]);
+      size[i] = kind[i] == StoredKind::Code ? CodeSize(kRowFields[i]) : 0;
+    }
   }
-  const Variant& Of(const Row& row, std::string_view name) const {
-    for (size_t i = 0; i < std::size(kRowFields); ++i)
-      if (name == kRowFields[i]) return row[at[i]];
-    throw Exception(ErrorText(ErrorCode::NoGeneratedField, {std::string(name)}));
-  }
+  const Variant& Of(const Row& row, size_t field) const { return row[at[field]]; }
   size_t at[std::size(kRowFields)] = {};
+  StoredKind kind[std::size(kRowFields)] = {};
+  int size[std::size(kRowFields)] = {};
 };
 
 struct Generation {
@@ -82,17 +101,26 @@ double Quantity(const Variant& value) {
 }
 
 StockPlace PlaceOf(const PacketFields& f, const Row& row) {
-  return {TrimmedText(f.Of(row, "CDALMOXARIFE")), TrimmedText(f.Of(row, "CDLOCALESTOQ")),
-          TrimmedText(f.Of(row, "NRLOTEESTQ")), TrimmedText(f.Of(row, "NRSUBLOTE"))};
+  return {TrimmedText(f.Of(row, RowField("CDALMOXARIFE"))),
+          TrimmedText(f.Of(row, RowField("CDLOCALESTOQ"))),
+          TrimmedText(f.Of(row, RowField("NRLOTEESTQ"))),
+          TrimmedText(f.Of(row, RowField("NRSUBLOTE")))};
 }
 
 // An empty field reaches us as null from the screen's record set: a service without
 // dishes leaves dish type, dish and dish branch empty, and so may a row's place.
-Variant Stored(const Variant& value, std::string_view name) {
-  if (name.starts_with("QT") || name.starts_with("VR")) return Quantity(value);
-  if (name.starts_with("DT")) return value;
+Variant Stored(const PacketFields& f, const Row& row, size_t field) {
+  const Variant& value = f.Of(row, field);
+  switch (f.kind[field]) {
+    case StoredKind::Quantity:
+      return Quantity(value);
+    case StoredKind::Day:
+      return value;
+    case StoredKind::Code:
+      break;
+  }
   std::string text = TrimmedText(value);
-  CheckCode(name, text);
+  CheckCode(kRowFields[field], text, f.size[field]);
   return text;
 }
 
@@ -106,19 +134,18 @@ std::set<std::string> StockProducts(Database& db, const std::string& branch) {
 }
 
 void Generate(Generation& g, const PacketFields& f, const Row& source) {
-  const double withdrawn = Quantity(f.Of(source, "QTRETIRADA"));
+  const double withdrawn = Quantity(f.Of(source, RowField("QTRETIRADA")));
   if (withdrawn <= 0) return;
-  const std::string product = TrimmedText(f.Of(source, "CDPRODUTO"));
+  const std::string product = TrimmedText(f.Of(source, RowField("CDPRODUTO")));
   const std::string number = RowNumber(g.nextNumber++);
   const bool moved =
       g.stockProducts.count(product) &&
       g.stock.Draw({g.branch, product, number, g.op, g.day, PlaceOf(f, source), withdrawn},
                    g.allowNegative);
-  if (!moved) g.servicesNotMoved.insert(TrimmedText(f.Of(source, "CDSERVCPLA")));
+  if (!moved) g.servicesNotMoved.insert(TrimmedText(f.Of(source, RowField("CDSERVCPLA"))));
   Row row = {g.branch, g.day, number, g.origin, g.userBranch, g.op, moved ? "S" : "N"};
   row.reserve(std::size(kGeneratedColumns) + std::size(kRowFields));
-  for (size_t i = 0; i < std::size(kRowFields); ++i)
-    row.push_back(Stored(source[f.at[i]], kRowFields[i]));
+  for (size_t i = 0; i < std::size(kRowFields); ++i) row.push_back(Stored(f, source, i));
   g.generated.push_back(std::move(row));
 }
 

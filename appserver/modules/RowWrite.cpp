@@ -1,5 +1,6 @@
 #include "appserver/modules/RowWrite.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "layouts/Layout.h"
@@ -62,12 +63,20 @@ bool IsRowNumber(const std::string& text) {
   return text.size() == 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-void CheckCode(std::string_view field, const std::string& value) {
+int CodeSize(std::string_view field) {
   for (const LayoutField& entry : RowLayout().fields)
-    if (entry.name == field && entry.size > 0 &&
-        Characters(value) > static_cast<size_t>(entry.size))
-      throw EServerError(
-          ErrorText(ErrorCode::ValueTooLong, {std::string(field), std::to_string(entry.size)}));
+    if (entry.name == field) return std::max(entry.size, 0);
+  return 0;
+}
+
+void CheckCode(std::string_view field, const std::string& value, int size) {
+  if (size > 0 && Characters(value) > static_cast<size_t>(size))
+    throw EServerError(
+        ErrorText(ErrorCode::ValueTooLong, {std::string(field), std::to_string(size)}));
+}
+
+void CheckCode(std::string_view field, const std::string& value) {
+  CheckCode(field, value, CodeSize(field));
 }
 
 void CheckQuantity(std::string_view field, double value) {

@@ -27,6 +27,10 @@ RowWrite ReadRowWrite(const Args& args);
 
 // The same checks for a code or a quantity of a row that arrives in a packet.
 void CheckCode(std::string_view field, const std::string& value);
+// The same, for many rows: `size` is the field's CodeSize, looked up once.
+void CheckCode(std::string_view field, const std::string& value, int size);
+// The most characters a code field of the rows holds; 0 when it has no limit.
+int CodeSize(std::string_view field);
 void CheckQuantity(std::string_view field, double value);
 // A row number is exactly 10 digits.
 bool IsRowNumber(const std::string& text);

@@ -226,7 +226,6 @@ constexpr Entry kTable[] = {
     {ErrorCode::ArgumentOfWrongKind, "ArgumentOfWrongKind",
      "%s: argument %s (%s) must be %s, not %s"},
     {ErrorCode::NoLayoutNamed, "NoLayoutNamed", "No record-set layout named %s"},
-    {ErrorCode::NoGeneratedField, "NoGeneratedField", "No generated field %s"},
     {ErrorCode::QueryHasNoColumn, "QueryHasNoColumn", "The query has no column %s"},
     {ErrorCode::UnknownDatabaseScheme, "UnknownDatabaseScheme",
      "Unknown database \"%s\": use sqlite:FILE or postgresql:CONNINFO"},

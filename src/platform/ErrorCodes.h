@@ -126,7 +126,6 @@ enum class ErrorCode : uint16_t {
   ArgumentRefused,
   ArgumentOfWrongKind,
   NoLayoutNamed,
-  NoGeneratedField,
   QueryHasNoColumn,
   UnknownDatabaseScheme,
   CannotListen,
