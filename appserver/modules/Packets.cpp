@@ -1,5 +1,9 @@
 #include "appserver/modules/Packets.h"
 
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "layouts/Layout.h"
@@ -33,6 +37,49 @@ Variant Converted(const FieldDef& field, Variant&& value) {
       return value.IsNull() ? Variant() : Variant(value.ToDateTime());
   }
   return std::move(value);
+}
+
+// A real as the encoder writes the value Converted makes of it. Most amounts have 5
+// decimals or fewer, so their shortest digits are already rounded and are written as
+// they are; the others go the long way.
+void AppendAmount(std::string& out, double value) {
+  if (value == 0) {
+    out += "0.0";  // rounding makes -0 a plain 0
+    return;
+  }
+  if (std::isfinite(value)) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const std::string_view digits(buffer, static_cast<size_t>(end - buffer));
+    const size_t point = digits.find('.');
+    if (error == std::errc() && digits.find('e') == std::string_view::npos &&
+        (point == std::string_view::npos || digits.size() - point - 1 <= 5)) {
+      out += digits;
+      if (point == std::string_view::npos) out += ".0";
+      return;
+    }
+  }
+  AppendTypedJson(out, Variant(RoundDec(value, 5)));
+}
+
+// Converted and written, without a second value for the common kinds.
+void AppendConverted(std::string& out, const FieldDef& field, Variant&& value) {
+  switch (field.type) {
+    case FieldType::String:
+    case FieldType::FixedString:
+      if (value.IsString()) return AppendTypedJson(out, value);
+      if (value.IsNull()) {
+        out += "\"\"";
+        return;
+      }
+      break;
+    case FieldType::Float:
+      if (value.IsNull()) return AppendAmount(out, 0.0);
+      return AppendAmount(out, value.ToDouble());
+    default:
+      break;
+  }
+  AppendTypedJson(out, Converted(field, std::move(value)));
 }
 
 }  // namespace
@@ -99,9 +146,8 @@ ResultText& ResultText::AddLayoutRows(Database& db, std::string_view layout, con
         for (size_t i = 0; i < fields.size(); ++i) {
           if (i) text_ += ',';
           const int at = sources[i];
-          AppendTypedJson(
-              text_,
-              Converted(fields[i], at < 0 ? Variant() : std::move(row[static_cast<size_t>(at)])));
+          AppendConverted(text_, fields[i],
+                          at < 0 ? Variant() : std::move(row[static_cast<size_t>(at)]));
         }
         text_ += ']';
       });

@@ -1,4 +1,7 @@
 // MontaPrevReti, GetRetGeral and the parameters the withdrawal screen reads on opening.
+#include <cmath>
+#include <iterator>
+
 #include "tests/unit/appserver/ServerFixture.h"
 
 namespace rg::app {
@@ -55,6 +58,34 @@ TEST_P(OpeningTest, ASecondOpeningOfTheSameLaunchReadsTheSameRows) {
   const Variant reread = Result("GetRetGeral", {"0001", consumption, list, DemoDay(), "", false});
   EXPECT_EQ(reread.AsArray()[1], first[1]);
   EXPECT_EQ(reread.AsArray()[2], first[5]);
+}
+
+// Amounts reach the screen rounded to 5 decimals, half away from zero on the digits
+// shown; those that already have 5 or fewer go out as they are.
+TEST_P(OpeningTest, AmountsAreAnsweredRoundedToFiveDecimals) {
+  const struct {
+    double stored, answered;
+  } cases[] = {{2.675, 2.675},  {1.123456789, 1.12346}, {123.456785, 123.45679},  {-0.0, 0.0},
+               {0.000001, 0.0}, {0.000005, 0.00001},    {99999.999996, 100000.0}, {-7.000004, -7.0},
+               {1e22, 1e22}};
+  const DataPacket details = OpenDemoDay()[0].AsPacket();
+  ASSERT_GE(details.RowCount(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    Db().Execute(
+        "UPDATE TMPRETGERAL SET VRUNILANCTO = :VR WHERE IDLISTA = :IDLISTA AND NRRETGERAL = :NR",
+        {{"VR", cases[i].stored}, {"IDLISTA", list}, {"NR", Field(details, i, "NRRETGERAL")}});
+  const DataPacket refreshed =
+      Result("GetRetGeral", {"0001", consumption, list, DemoDay(), "", false})
+          .AsArray()[0]
+          .AsPacket();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const double answered =
+        Field(refreshed, RowWhere(refreshed, "NRRETGERAL", Field(details, i, "NRRETGERAL")),
+              "VRUNILANCTO")
+            .ToDouble();
+    EXPECT_EQ(answered, cases[i].answered) << cases[i].stored;
+    EXPECT_EQ(std::signbit(answered), std::signbit(cases[i].answered)) << cases[i].stored;
+  }
 }
 
 struct MissingParameter {
