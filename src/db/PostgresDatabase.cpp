@@ -325,9 +325,7 @@ void PostgresDatabase::QueryEach(const std::string& sql, const SqlParams& params
                                  const ColumnsSink& columns, const RowSink& row) {
   Result result = Run(Handle(), sql, params);
   const std::vector<FieldDef> defs = FieldsOf(result.get());
-  std::vector<std::string> names;
-  for (const FieldDef& def : defs) names.push_back(def.name);
-  columns(names);
+  columns(ColumnNames(defs));
   Row values;
   for (int r = 0; r < PQntuples(result.get()); ++r) {
     ReadRow(result.get(), r, defs, values);

@@ -163,16 +163,15 @@ class ResultReader {
     for (size_t i = 0; i < columns_.size(); ++i) row.push_back(ReadValue(static_cast<int>(i)));
   }
 
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const Column& c : columns_) names.push_back(c.def.name);
-    return names;
+  std::vector<FieldDef> Fields() const {
+    std::vector<FieldDef> defs;
+    defs.reserve(columns_.size());
+    for (const Column& c : columns_) defs.push_back(c.def);
+    return defs;
   }
 
   DataPacket Finish() {
-    std::vector<FieldDef> defs;
-    for (const Column& c : columns_) defs.push_back(c.def);
-    DataPacket packet(std::move(defs));
+    DataPacket packet(Fields());
     packet.Reserve(rows_.size());
     for (size_t c = 0; c < columns_.size(); ++c)
       if (columns_[c].def.type == FieldType::Float)
@@ -305,7 +304,7 @@ void SqliteDatabase::QueryEach(const std::string& sql, const SqlParams& params,
   Statement statement(Handle(), sql);
   statement.Bind(params);
   ResultReader reader(statement.Get());
-  columns(reader.Names());
+  columns(ColumnNames(reader.Fields()));
   Row values;
   while (statement.Step()) {
     reader.ReadRowInto(values);

@@ -24,9 +24,7 @@ void Database::InsertRows(const std::string& table, const std::vector<std::strin
 void Database::QueryEach(const std::string& sql, const SqlParams& params,
                          const ColumnsSink& columns, const RowSink& row) {
   DataPacket result = Query(sql, params);
-  std::vector<std::string> names;
-  for (const FieldDef& field : result.Fields()) names.push_back(field.name);
-  columns(names);
+  columns(ColumnNames(result.Fields()));
   for (Row& each : result.MutableRows()) row(each);
 }
 
@@ -46,6 +44,13 @@ Transaction::~Transaction() {
 void Transaction::Commit() {
   database_.Commit();
   done_ = true;
+}
+
+std::vector<std::string> ColumnNames(const std::vector<FieldDef>& fields) {
+  std::vector<std::string> names;
+  names.reserve(fields.size());
+  for (const FieldDef& field : fields) names.push_back(field.name);
+  return names;
 }
 
 CodedText DatabaseErrorText(CodedText text, const std::string& sql) {

@@ -71,6 +71,9 @@ class Transaction {
   bool done_ = false;
 };
 
+// The names of a result's columns, as QueryEach hands them to its ColumnsSink.
+std::vector<std::string> ColumnNames(const std::vector<FieldDef>& fields);
+
 // "no such table: X; statement: SELECT ...": the message every back end raises, the
 // table's text or the database's own words with the statement's first line.
 CodedText DatabaseErrorText(CodedText text, const std::string& sql);
