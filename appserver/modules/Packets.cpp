@@ -21,6 +21,21 @@ const Layout& RequireLayout(std::string_view name) {
   return *layout;
 }
 
+// Where each field of the layout is among the result's columns, -1 where the query lacks
+// it: both writers of a layout's rows take their values from the same places.
+std::vector<int> SourcesOf(const std::vector<FieldDef>& fields,
+                           const std::vector<std::string>& names) {
+  std::vector<int> sources;
+  sources.reserve(fields.size());
+  for (const FieldDef& field : fields) {
+    int at = -1;
+    for (size_t i = 0; i < names.size() && at < 0; ++i)
+      if (SameText(names[i], field.name)) at = static_cast<int>(i);
+    sources.push_back(at);
+  }
+  return sources;
+}
+
 Variant Converted(const FieldDef& field, Variant&& value) {
   switch (field.type) {
     case FieldType::String:
@@ -86,8 +101,7 @@ void AppendConverted(std::string& out, const FieldDef& field, Variant&& value) {
 
 DataPacket LayoutPacket(std::string_view layout, DataPacket result) {
   DataPacket packet(FieldDefsOf(RequireLayout(layout)));
-  std::vector<int> sources;
-  for (const FieldDef& field : packet.Fields()) sources.push_back(result.FieldIndex(field.name));
+  const std::vector<int> sources = SourcesOf(packet.Fields(), ColumnNames(result.Fields()));
   std::vector<Row> rows = std::exchange(result.MutableRows(), {});
   packet.Reserve(rows.size());
   for (Row& source : rows) {
@@ -132,14 +146,7 @@ ResultText& ResultText::AddLayoutRows(Database& db, std::string_view layout, con
   bool first = true;
   db.QueryEach(
       sql, params,
-      [&](const std::vector<std::string>& names) {
-        for (const FieldDef& field : fields) {
-          int at = -1;
-          for (size_t i = 0; i < names.size() && at < 0; ++i)
-            if (SameText(names[i], field.name)) at = static_cast<int>(i);
-          sources.push_back(at);
-        }
-      },
+      [&](const std::vector<std::string>& names) { sources = SourcesOf(fields, names); },
       [&](Row& row) {
         text_ += first ? "[" : ",[";
         first = false;
