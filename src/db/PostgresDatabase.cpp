@@ -94,6 +94,14 @@ CodedText Failure(const PGresult* result, PGconn* conn) {
   return ErrorText(CodeOf(result, conn), {primary ? primary : PQerrorMessage(conn)});
 }
 
+// The shortest text that reads back as the same double: how parameters and COPY send
+// one.
+void AppendDouble(std::string& out, double value) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
 // Parameter values in libpq's text form, kept alive for the call.
 class BoundParams {
  public:
@@ -134,9 +142,9 @@ class BoundParams {
     types_.push_back(type);
   }
   static std::string DoubleText(double value) {
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
+    std::string text;
+    AppendDouble(text, value);
+    return text;
   }
 
   std::vector<std::optional<std::string>> texts_;
@@ -237,12 +245,9 @@ void AppendCopyValue(std::string& out, const Variant& value) {
     case VarType::Integer:
       out += std::to_string(value.ToInt());
       return;
-    case VarType::Double: {
-      char buffer[32];
-      auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value.ToDouble());
-      out.append(buffer, end);
+    case VarType::Double:
+      AppendDouble(out, value.ToDouble());
       return;
-    }
     case VarType::DateTime:
       out += SqlDateTimeText(value.ToDateTime());
       return;
