@@ -345,48 +345,51 @@ Variant Echo(HttpTransport& transport, const Variant& value) {
   return transport.Call("PLA08000.rdmRetGeral", "Echo", {{value}}).result;
 }
 
-TEST(HttpTransportKeepAliveTest, CallsShareOneConnection) {
+// A transport already connected to a keep-alive server of its own.
+struct KeptAlive {
+  explicit KeptAlive(HttpTransportOptions options = ShortTimeouts())
+      : transport(std::move(options)) {
+    transport.Connect("127.0.0.1", server.Port());
+  }
   KeepAliveServer server;
-  HttpTransport transport(ShortTimeouts());
-  transport.Connect("127.0.0.1", server.Port());
-  for (const char* text : {"a", "b", "c"}) EXPECT_EQ(Echo(transport, Variant(text)), Variant(text));
-  EXPECT_EQ(server.Connections(), 1);
+  HttpTransport transport;
+};
+
+TEST(HttpTransportKeepAliveTest, CallsShareOneConnection) {
+  KeptAlive link;
+  for (const char* text : {"a", "b", "c"})
+    EXPECT_EQ(Echo(link.transport, Variant(text)), Variant(text));
+  EXPECT_EQ(link.server.Connections(), 1);
 }
 
 TEST(HttpTransportKeepAliveTest, AConnectionDroppedWhileIdleIsReopenedWithoutResending) {
-  KeepAliveServer server;
-  HttpTransport transport(ShortTimeouts());
-  transport.Connect("127.0.0.1", server.Port());
-  server.DropIdleConnection();
-  EXPECT_EQ(Echo(transport, Variant("x")), Variant("x"));
-  EXPECT_EQ(server.Connections(), 2);
-  EXPECT_EQ(server.Calls(), 1);
+  KeptAlive link;
+  link.server.DropIdleConnection();
+  EXPECT_EQ(Echo(link.transport, Variant("x")), Variant("x"));
+  EXPECT_EQ(link.server.Connections(), 2);
+  EXPECT_EQ(link.server.Calls(), 1);
 }
 
 // The server may have acted on a call it never answered, so it must not be sent again.
 TEST(HttpTransportKeepAliveTest, ACallTheServerReceivedIsNeverRetried) {
-  KeepAliveServer server;
-  HttpTransport transport(ShortTimeouts());
-  transport.Connect("127.0.0.1", server.Port());
-  server.HangUpOnNextCall();
-  const Raised error = ErrorOf([&] { Echo(transport, Variant("INS")); });
+  KeptAlive link;
+  link.server.HangUpOnNextCall();
+  const Raised error = ErrorOf([&] { Echo(link.transport, Variant("INS")); });
   EXPECT_EQ(error.code, ErrorCode::ConnectionDropped) << error.message;
   EXPECT_EQ(error.detail.rfind("Echo: ", 0), 0u) << error.detail;
-  EXPECT_EQ(server.Calls(), 1);
+  EXPECT_EQ(link.server.Calls(), 1);
   // The next call goes out on a new connection.
-  EXPECT_EQ(Echo(transport, Variant("y")), Variant("y"));
+  EXPECT_EQ(Echo(link.transport, Variant("y")), Variant("y"));
 }
 
 // Larger than the socket buffers, so the request goes out in pieces and the reply is
 // read in many.
 TEST(HttpTransportKeepAliveTest, LargeRequestsAndRepliesArriveWhole) {
-  KeepAliveServer server;
-  HttpTransport transport;
-  transport.Connect("127.0.0.1", server.Port());
+  KeptAlive link(HttpTransportOptions{});
   std::string big(8u << 20, 'x');
   for (size_t i = 0; i < big.size(); i += 4099) big[i] = static_cast<char>('a' + i % 26);
-  EXPECT_EQ(Echo(transport, Variant(big)), Variant(big));
-  EXPECT_EQ(Echo(transport, Variant("small")), Variant("small"));
+  EXPECT_EQ(Echo(link.transport, Variant(big)), Variant(big));
+  EXPECT_EQ(Echo(link.transport, Variant("small")), Variant("small"));
 }
 
 TEST(HttpTransportKeepAliveTest, HostNamesAndIpv6AddressesResolve) {
@@ -416,17 +419,16 @@ TEST(HttpTransportBusyTest, RetriesAreBoundedAndOnlyForUnprocessedCalls) {
       {1, false, 1, ErrorCode::ServerUnavailable},
   };
   for (const auto& c : cases) {
-    KeepAliveServer server;
     HttpTransportOptions options = ShortTimeouts();
     options.callTimeout = std::chrono::seconds(5);
     options.busyRetries = 3;
     options.busyBackoff = std::chrono::milliseconds(5);
-    HttpTransport transport(options);
-    transport.Connect("127.0.0.1", server.Port());
-    server.BeBusy(c.busyTimes, c.sayNotProcessed);
-    const Raised error = ErrorOf([&] { EXPECT_EQ(Echo(transport, Variant("x")), Variant("x")); });
+    KeptAlive link(options);
+    link.server.BeBusy(c.busyTimes, c.sayNotProcessed);
+    const Raised error =
+        ErrorOf([&] { EXPECT_EQ(Echo(link.transport, Variant("x")), Variant("x")); });
     EXPECT_EQ(error.code, c.failure) << error.message;
-    EXPECT_EQ(server.Calls(), c.expectedCalls) << c.busyTimes;
+    EXPECT_EQ(link.server.Calls(), c.expectedCalls) << c.busyTimes;
   }
 }
 
