@@ -13,7 +13,8 @@ struct MethodText {
   bool writes;
 };
 
-// The entry of `method`; a general one for a method not in the list.
-const MethodText& TextOfMethod(std::string_view method);
+// The words of `method` as the remote surface lists them; general ones for a method not
+// in the list.
+MethodText TextOfMethod(std::string_view method);
 
 }  // namespace rg::srv
