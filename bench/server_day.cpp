@@ -8,9 +8,6 @@
 // (over the demo database) and exits: scripts/big-day uses it. RETGERAL_BENCH_HISTORY sets
 // the days of history the benchmarks' databases hold (30 unless set).
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +32,7 @@
 #include "platform/TypedJson.h"
 #include "rpc/RpcEnvelope.h"
 #include "rpc/SessionProtocol.h"
+#include "tests/unit/support/ServerProcess.h"
 
 namespace rg {
 namespace {
@@ -336,55 +334,15 @@ void BM_Ins_Reti(benchmark::State& state) {
   ReportRows(state);
 }
 
-// The peak memory of a server process of its own (retgeral-server, built beside this
-// benchmark) over one first opening of the day, on the same SQLite file: what the
-// server holds of the answer, without the client's copy.
-struct ServerProcess {
-  pid_t pid = -1;
-  int port = 0;
-
-  explicit ServerProcess(const std::string& database) {
-    const std::string binary =
-        (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "appserver" /
-         "retgeral-server")
-            .string();
-    int out[2];
-    if (pipe(out) != 0) throw Exception("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> words = {binary,      "--database", database, "--bind",
-                                      "127.0.0.1", "--port",     "0"};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) throw Exception("cannot start " + binary);
-    // "listening on http://127.0.0.1:PORT/rpc (sqlite)"
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    const size_t colon = line.rfind(':'), slash = line.find("/rpc");
-    if (colon == std::string::npos || slash == std::string::npos || slash < colon)
-      throw Exception("retgeral-server did not start: " + line);
-    port = std::stoi(line.substr(colon + 1, slash - colon - 1));
-  }
-  ~ServerProcess() {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-
-  double StatusMb(const char* key) const {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024;
-    return 0;
-  }
-};
+// The peak memory of a server process of its own (retgeral-server of the same tree) over
+// one first opening of the day, on the same SQLite file: what the server holds of the
+// answer, without the client's copy.
+double StatusMb(const ServerProcess& process, const char* key) {
+  std::ifstream status("/proc/" + std::to_string(process.Pid()) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024;
+  return 0;
+}
 
 void BM_ServerProcessPeak(benchmark::State& state) {
   if (state.range(0) != 0) {
@@ -397,12 +355,13 @@ void BM_ServerProcessPeak(benchmark::State& state) {
   for (auto _ : state) {
     ServerProcess process("sqlite:" +
                           (s.dir / ("bench_day_" + std::to_string(rows) + ".db")).string());
+    if (process.Port() == 0) throw Exception("retgeral-server did not start");
     HttpTransportOptions options;
     options.callTimeout = std::chrono::minutes(10);
     HttpTransport transport(options);
-    transport.Connect("127.0.0.1", process.port);
+    transport.Connect("127.0.0.1", process.Port());
     transport.SignIn(DemoOperator());
-    before = process.StatusMb("VmRSS:");
+    before = StatusMb(process, "VmRSS:");
     const RemoteReply reply = transport.Call("PLA08000.rdmRetGeral", "MontaPrevReti",
                                              {{Variant(kBranch), true},
                                               {Variant(""), true},
@@ -416,7 +375,7 @@ void BM_ServerProcessPeak(benchmark::State& state) {
                                               {Variant(false), false},
                                               {Variant(false), false},
                                               {Variant(false), false}});
-    peak = process.StatusMb("VmHWM:");
+    peak = StatusMb(process, "VmHWM:");
     if (reply.result.IsFault())
       state.SkipWithError(reply.result.FaultText().c_str());
     else
