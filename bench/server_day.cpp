@@ -209,16 +209,25 @@ bool Skipped(benchmark::State& state, const std::string& backend) {
 }
 
 // Positions are 1-based, as the client marks its by-reference arguments.
-RemoteReply Call(BigDayServer& s, const std::string& method, const std::vector<Variant>& values,
-                 const std::set<int>& byRef = {}) {
+std::vector<RemoteArg> Args(const std::vector<Variant>& values, const std::set<int>& byRef = {}) {
   std::vector<RemoteArg> args;
   for (size_t i = 0; i < values.size(); ++i)
     args.push_back({values[i], byRef.count(static_cast<int>(i) + 1) > 0});
-  const std::string module =
-      method == "GetParamEstoque" ? "Est00000.rdmEstoque" : "PLA08000.rdmRetGeral";
-  RemoteReply reply = s.transport->Call(module, method, args);
+  return args;
+}
+
+RemoteReply Call(BigDayServer& s, const std::string& method, const std::vector<RemoteArg>& args) {
+  RemoteReply reply = s.transport->Call("PLA08000.rdmRetGeral", method, args);
   if (reply.result.IsFault()) throw Exception(method + ": " + reply.result.FaultText());
   return reply;
+}
+
+// What the screen passes to open the day: the list and the consumption are empty the
+// first time.
+std::vector<RemoteArg> Opening(const std::string& list = "", const std::string& consumption = "") {
+  return Args(
+      {kBranch, list, BigDay(), "OPER", 0.0, "", kBranch, consumption, "", false, false, false},
+      {1, 2, 3, 5, 6, 8, 9});
 }
 
 struct Launch {
@@ -227,15 +236,12 @@ struct Launch {
 };
 
 Launch Open(BigDayServer& s, const std::string& list = "", const std::string& consumption = "") {
-  const RemoteReply reply = Call(
-      s, "MontaPrevReti",
-      {kBranch, list, BigDay(), "OPER", 0.0, "", kBranch, consumption, "", false, false, false},
-      {1, 2, 3, 5, 6, 8, 9});
+  const RemoteReply reply = Call(s, "MontaPrevReti", Opening(list, consumption));
   return {reply.refs.at(2).ToString(), reply.refs.at(8).ToString(), reply.result};
 }
 
 void Close(BigDayServer& s, const Launch& launch) {
-  Call(s, "ProDelLista", {launch.list});
+  Call(s, "ProDelLista", Args({launch.list}));
 }
 
 void ReportRows(benchmark::State& state) {
@@ -285,8 +291,8 @@ void BM_GetRetGeral(benchmark::State& state) {
   BigDayServer& s = ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
   const Launch launch = Open(s);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        Call(s, "GetRetGeral", {kBranch, launch.consumption, launch.list, BigDay(), "", false}));
+    benchmark::DoNotOptimize(Call(
+        s, "GetRetGeral", Args({kBranch, launch.consumption, launch.list, BigDay(), "", false})));
   Close(s, launch);
   ReportRows(state);
 }
@@ -297,10 +303,8 @@ void BM_GetRetGeral_InProcess(benchmark::State& state) {
   if (Skipped(state, BackendOf(state))) return;
   BigDayServer& s = ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
   const Launch launch = Open(s);
-  const std::vector<RemoteArg> args = {
-      {Variant(kBranch), false},     {Variant(launch.consumption), false},
-      {Variant(launch.list), false}, {Variant(BigDay()), false},
-      {Variant(""), false},          {Variant(false), false}};
+  const std::vector<RemoteArg> args =
+      Args({kBranch, launch.consumption, launch.list, BigDay(), "", false});
   for (auto _ : state)
     benchmark::DoNotOptimize(EncodeReply(
         "1", s.server->HandleForWire(s.token, "PLA08000.rdmRetGeral", "GetRetGeral", args)));
@@ -325,7 +329,7 @@ void BM_Ins_Reti(benchmark::State& state) {
   const Variant rows = launch.answer.AsArray()[0];
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        Call(s, "Ins_Reti", {rows, kBranch, "OPER", launch.list, kBranch, BigDay()}, {4}));
+        Call(s, "Ins_Reti", Args({rows, kBranch, "OPER", launch.list, kBranch, BigDay()}, {4})));
     state.PauseTiming();
     Ungenerate(s);
     state.ResumeTiming();
@@ -362,24 +366,12 @@ void BM_ServerProcessPeak(benchmark::State& state) {
     transport.Connect("127.0.0.1", process.Port());
     transport.SignIn(DemoOperator());
     before = StatusMb(process, "VmRSS:");
-    const RemoteReply reply = transport.Call("PLA08000.rdmRetGeral", "MontaPrevReti",
-                                             {{Variant(kBranch), true},
-                                              {Variant(""), true},
-                                              {Variant(BigDay()), true},
-                                              {Variant("OPER"), false},
-                                              {Variant(0.0), true},
-                                              {Variant(""), true},
-                                              {Variant(kBranch), false},
-                                              {Variant(""), true},
-                                              {Variant(""), true},
-                                              {Variant(false), false},
-                                              {Variant(false), false},
-                                              {Variant(false), false}});
+    const RemoteReply reply = transport.Call("PLA08000.rdmRetGeral", "MontaPrevReti", Opening());
     peak = StatusMb(process, "VmHWM:");
     if (reply.result.IsFault())
       state.SkipWithError(reply.result.FaultText().c_str());
     else
-      Call(s, "ProDelLista", {reply.refs.at(2)});
+      Call(s, "ProDelLista", Args({reply.refs.at(2)}));
   }
   state.counters["server_start_MB"] = before;
   state.counters["server_VmHWM_MB"] = peak;
@@ -403,7 +395,7 @@ void BM_PerLine(benchmark::State& state, const std::string& method) {
       {"getProdFili", {kBranch, Code("09.", middle, 6), ""}},
       {"GetNrRetGeral", {kBranch, BigDay() - 1.0}},
   };
-  const std::vector<Variant>& values = args.at(method);
+  const std::vector<RemoteArg> values = Args(args.at(method));
   for (auto _ : state) benchmark::DoNotOptimize(Call(s, method, values));
   ReportRows(state);
 }
