@@ -18,6 +18,7 @@
 #include "platform/DataSet.h"
 #include "platform/TypedJsonValue.h"
 #include "rpc/RpcEnvelope.h"
+#include "tests/unit/support/ProcessStatus.h"
 
 namespace rg {
 namespace {
@@ -157,15 +158,6 @@ void BM_DecodeAndLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndLoad)->Unit(benchmark::kMillisecond);
 
-// Kilobytes of the process's memory line `key` ("VmHWM", "VmRSS").
-long StatusKb(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-  return -1;
-}
-
 constexpr const char* kPeakWay = "RETGERAL_BENCH_PEAK_WAY";
 constexpr const char* kPeakText = "RETGERAL_BENCH_PEAK_TEXT";
 
@@ -174,7 +166,7 @@ constexpr const char* kPeakText = "RETGERAL_BENCH_PEAK_TEXT";
 int MeasurePeak(const std::string& way, const std::string& textFile) {
   std::ifstream in(textFile, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const long start = StatusKb("VmRSS");
+  const long start = StatusKilobytes("VmRSS");
   {
     DaySets day;
     if (way == "tree")
@@ -182,7 +174,8 @@ int MeasurePeak(const std::string& way, const std::string& textFile) {
     else
       day.Load(DecodeStreaming(text));
   }
-  std::printf("%ld %ld\n", StatusKb("VmHWM"), StatusKb("VmHWM") - start);
+  const long peak = StatusKilobytes("VmHWM");
+  std::printf("%ld %ld\n", peak, peak - start);
   return 0;
 }
 

@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -32,6 +31,7 @@
 #include "platform/TypedJson.h"
 #include "rpc/RpcEnvelope.h"
 #include "rpc/SessionProtocol.h"
+#include "tests/unit/support/ProcessStatus.h"
 #include "tests/unit/support/ServerProcess.h"
 
 namespace rg {
@@ -341,11 +341,8 @@ void BM_Ins_Reti(benchmark::State& state) {
 // The peak memory of a server process of its own (retgeral-server of the same tree) over
 // one first opening of the day, on the same SQLite file: what the server holds of the
 // answer, without the client's copy.
-double StatusMb(const ServerProcess& process, const char* key) {
-  std::ifstream status("/proc/" + std::to_string(process.Pid()) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024;
-  return 0;
+double StatusMb(const ServerProcess& process, std::string_view key) {
+  return static_cast<double>(StatusKilobytes(key, std::to_string(process.Pid()))) / 1024;
 }
 
 void BM_ServerProcessPeak(benchmark::State& state) {
@@ -365,9 +362,9 @@ void BM_ServerProcessPeak(benchmark::State& state) {
     HttpTransport transport(options);
     transport.Connect("127.0.0.1", process.Port());
     transport.SignIn(DemoOperator());
-    before = StatusMb(process, "VmRSS:");
+    before = StatusMb(process, "VmRSS");
     const RemoteReply reply = transport.Call("PLA08000.rdmRetGeral", "MontaPrevReti", Opening());
-    peak = StatusMb(process, "VmHWM:");
+    peak = StatusMb(process, "VmHWM");
     if (reply.result.IsFault())
       state.SkipWithError(reply.result.FaultText().c_str());
     else

@@ -3,7 +3,6 @@
 #include <netinet/tcp.h>
 
 #include <atomic>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "http/HttpTransport.h"
 #include "platform/Errors.h"
 #include "rpc/RpcEnvelope.h"
+#include "tests/unit/support/ProcessStatus.h"
 #include "tests/unit/support/RawHttp.h"
 #include "tests/unit/support/TestCertificate.h"
 
@@ -61,14 +61,6 @@ int StatusWithin(int fd, milliseconds wait) {
   return std::stoi(data.substr(9, 3));
 }
 
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 // Sixteen clients trickling a request head a byte a second, sixteen declaring a body far
 // over the limit, sixteen declaring one at the limit and sending a byte of it, and eight
 // asking for a large reply they never read: with fewer workers than hostile clients, an
@@ -94,7 +86,7 @@ TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
   clientOptions.callTimeout = std::chrono::seconds(5);
   HttpTransport client(clientOptions);
   client.Connect("127.0.0.1", port);
-  const long residentBefore = ResidentKilobytes();
+  const long residentBefore = StatusKilobytes("VmRSS");
 
   std::vector<int> trickling, oversized, atLimit, notReading;
   for (int i = 0; i < 8; ++i) {
@@ -130,7 +122,7 @@ TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
     const auto started = Clock::now();
     EXPECT_EQ(Echo(client, Variant(calls)), Variant(calls));
     slowest = std::max(slowest, std::chrono::duration_cast<milliseconds>(Clock::now() - started));
-    residentMost = std::max(residentMost, ResidentKilobytes());
+    residentMost = std::max(residentMost, StatusKilobytes("VmRSS"));
     std::this_thread::sleep_for(milliseconds(20));
   }
   EXPECT_LT(slowest, milliseconds(1000)) << "over " << calls << " calls";
