@@ -189,6 +189,18 @@ const DataPacket& DetailPacket(long rows, long products) {
   return it->second;
 }
 
+// The screen's detail set loaded with those rows.
+void LoadDetail(TClientDataSet& set, long rows, long products) {
+  AddFields(set, kDetail);
+  set.SetData(Variant(DetailPacket(rows, products)));
+}
+
+// The same rows in a SQLite table, retgeral.
+void FillDetailTable(Db& db, long rows, long products) {
+  db.Exec(CreateTable("retgeral", kDetail));
+  InsertAll(db, "retgeral", DetailPacket(rows, products));
+}
+
 void BM_Load_RecordSet(benchmark::State& state) {
   const Variant packet(DetailPacket(state.range(0), 2000));
   for (auto _ : state) {
@@ -219,8 +231,7 @@ constexpr long kRowsPerProduct = 50;
 void BM_Filter_RecordSet(benchmark::State& state) {
   const long rows = state.range(0), products = rows / kRowsPerProduct;
   TClientDataSet set("cdsRetGeral");
-  AddFields(set, kDetail);
-  set.SetData(Variant(DetailPacket(rows, products)));
+  LoadDetail(set, rows, products);
   TField& name = set.FieldByName("NMPRODUTO");
   TField& qty = set.FieldByName("QTRETIRADA");
   TField& service = set.FieldByName("CDSERVCPLA");
@@ -245,8 +256,7 @@ void BM_Filter_RecordSet(benchmark::State& state) {
 void BM_Filter_Sqlite(benchmark::State& state) {
   const long rows = state.range(0), products = rows / kRowsPerProduct;
   Db db;
-  db.Exec(CreateTable("retgeral", kDetail));
-  InsertAll(db, "retgeral", DetailPacket(rows, products));
+  FillDetailTable(db, rows, products);
   db.Exec("CREATE INDEX retgeral_produto ON retgeral (CDPRODUTO)");
   Stmt select(db, "SELECT NMPRODUTO, QTRETIRADA, CDSERVCPLA FROM retgeral WHERE CDPRODUTO = ?");
   long i = 0, seen = 0;
@@ -339,8 +349,7 @@ void BM_Locate_Sqlite(benchmark::State& state) {
 
 void BM_EditPost_RecordSet(benchmark::State& state) {
   TClientDataSet set("cdsRetGeral");
-  AddFields(set, kDetail);
-  set.SetData(Variant(DetailPacket(100000, 2000)));
+  LoadDetail(set, 100000, 2000);
   set.SetFilter("CDPRODUTO = '" + Product(1234, 2000) + "'");
   set.SetFiltered(true);
   TField& qty = set.FieldByName("QTRETIRADA");
@@ -358,8 +367,7 @@ void BM_EditPost_RecordSet(benchmark::State& state) {
 
 void BM_EditPost_Sqlite(benchmark::State& state) {
   Db db;
-  db.Exec(CreateTable("retgeral", kDetail));
-  InsertAll(db, "retgeral", DetailPacket(100000, 2000));
+  FillDetailTable(db, 100000, 2000);
   std::vector<int64_t> rowids;
   {
     Stmt select(db, "SELECT rowid FROM retgeral WHERE CDPRODUTO = ?");
@@ -490,8 +498,7 @@ int DeletePosition(int k, int rows) {
 
 void BM_Delete_RecordSet(benchmark::State& state) {
   TClientDataSet set("cdsRetGeral");
-  AddFields(set, kDetail);
-  set.SetData(Variant(DetailPacket(kMillion, kMillion / kRowsPerProduct)));
+  LoadDetail(set, kMillion, kMillion / kRowsPerProduct);
   set.Locate("CDPRODUTO", Variant(Product(0, kMillion / kRowsPerProduct)));  // an index to keep
   int k = 0;
   for (auto _ : state) {
@@ -507,8 +514,7 @@ void BM_Delete_RecordSet(benchmark::State& state) {
 
 void BM_Delete_Sqlite(benchmark::State& state) {
   Db db;
-  db.Exec(CreateTable("retgeral", kDetail));
-  InsertAll(db, "retgeral", DetailPacket(kMillion, kMillion / kRowsPerProduct));
+  FillDetailTable(db, kMillion, kMillion / kRowsPerProduct);
   db.Exec("CREATE INDEX retgeral_produto ON retgeral (CDPRODUTO)");
   Stmt remove(db, "DELETE FROM retgeral WHERE rowid = ?");
   int k = 0;
@@ -548,10 +554,8 @@ void BM_FirstFilter_RecordSet(benchmark::State& state) {
 // floor a linear first filter is measured against.
 void BM_ScanFilter_RecordSet(benchmark::State& state) {
   const long rows = state.range(0), products = rows / kRowsPerProduct;
-  const Variant packet(DetailPacket(rows, products));
   TClientDataSet set("cdsRetGeral");
-  AddFields(set, kDetail);
-  set.SetData(packet);
+  LoadDetail(set, rows, products);
   set.SetFilter("CDPRODUTO >= 'P999999'");
   for (auto _ : state) {
     set.SetFiltered(true);
@@ -564,8 +568,7 @@ void BM_ScanFilter_RecordSet(benchmark::State& state) {
 void BM_FirstFilter_Sqlite(benchmark::State& state) {
   const long rows = state.range(0), products = rows / kRowsPerProduct;
   Db db;
-  db.Exec(CreateTable("retgeral", kDetail));
-  InsertAll(db, "retgeral", DetailPacket(rows, products));
+  FillDetailTable(db, rows, products);
   for (auto _ : state) {
     db.Exec("CREATE INDEX retgeral_produto ON retgeral (CDPRODUTO)");
     state.PauseTiming();
@@ -585,8 +588,7 @@ enum class DataCase { Edit, Delete, EditWhileHeld };
 template <DataCase kind>
 void DataAfterChange(benchmark::State& state) {
   TClientDataSet set("cdsRetGeral");
-  AddFields(set, kDetail);
-  set.SetData(Variant(DetailPacket(100000, 2000)));
+  LoadDetail(set, 100000, 2000);
   Variant held = set.Data();
   TField& qty = set.FieldByName("QTRETIRADA");
   double value = 0;
@@ -622,8 +624,7 @@ void BM_DataAfterEditWhileHeld_RecordSet(benchmark::State& state) {
 
 void BM_DataAfterEdit_Sqlite(benchmark::State& state) {
   Db db;
-  db.Exec(CreateTable("retgeral", kDetail));
-  InsertAll(db, "retgeral", DetailPacket(100000, 2000));
+  FillDetailTable(db, 100000, 2000);
   Stmt update(db, "UPDATE retgeral SET QTRETIRADA = ? WHERE rowid = ?");
   Stmt select(db, "SELECT * FROM retgeral");
   double value = 0;
