@@ -199,13 +199,22 @@ BigDayServer& ServerFor(const std::string& backend, int rows) {
   return s;
 }
 
-bool Skipped(benchmark::State& state, const std::string& backend) {
+// A benchmark's arguments are its backend (0 SQLite, 1 PostgreSQL) and its planning rows.
+const char* BackendOf(benchmark::State& state) {
+  return state.range(0) == 0 ? "sqlite" : "postgresql";
+}
+
+bool Skipped(benchmark::State& state) {
   const char* dsn = std::getenv("RETGERAL_PG_DSN");
-  if (backend == "postgresql" && (!dsn || !*dsn)) {
+  if (state.range(0) != 0 && (!dsn || !*dsn)) {
     state.SkipWithError("RETGERAL_PG_DSN is not set");
     return true;
   }
   return false;
+}
+
+BigDayServer& ServerFor(benchmark::State& state) {
+  return ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
 }
 
 // Positions are 1-based, as the client marks its by-reference arguments.
@@ -248,14 +257,10 @@ void ReportRows(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(state.range(1));
 }
 
-const char* BackendOf(benchmark::State& state) {
-  return state.range(0) == 0 ? "sqlite" : "postgresql";
-}
-
 // The floor: the day's planning rows read with one SELECT and encoded as typed JSON.
 void BM_Baseline(benchmark::State& state) {
-  if (Skipped(state, BackendOf(state))) return;
-  BigDayServer& s = ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
+  if (Skipped(state)) return;
+  BigDayServer& s = ServerFor(state);
   for (auto _ : state) {
     const DataPacket planning =
         s.db->Query("SELECT * FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA",
@@ -266,8 +271,8 @@ void BM_Baseline(benchmark::State& state) {
 }
 
 void BM_MontaPrevReti_First(benchmark::State& state) {
-  if (Skipped(state, BackendOf(state))) return;
-  BigDayServer& s = ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
+  if (Skipped(state)) return;
+  BigDayServer& s = ServerFor(state);
   for (auto _ : state) {
     const Launch launch = Open(s);
     state.PauseTiming();
@@ -278,8 +283,8 @@ void BM_MontaPrevReti_First(benchmark::State& state) {
 }
 
 void BM_MontaPrevReti_Reread(benchmark::State& state) {
-  if (Skipped(state, BackendOf(state))) return;
-  BigDayServer& s = ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
+  if (Skipped(state)) return;
+  BigDayServer& s = ServerFor(state);
   const Launch launch = Open(s);
   for (auto _ : state) benchmark::DoNotOptimize(Open(s, launch.list, launch.consumption));
   Close(s, launch);
@@ -287,8 +292,8 @@ void BM_MontaPrevReti_Reread(benchmark::State& state) {
 }
 
 void BM_GetRetGeral(benchmark::State& state) {
-  if (Skipped(state, BackendOf(state))) return;
-  BigDayServer& s = ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
+  if (Skipped(state)) return;
+  BigDayServer& s = ServerFor(state);
   const Launch launch = Open(s);
   for (auto _ : state)
     benchmark::DoNotOptimize(Call(
@@ -300,8 +305,8 @@ void BM_GetRetGeral(benchmark::State& state) {
 // The server's share of a refresh: the method and the encoding of its answer, without
 // the network and without the client's decoding.
 void BM_GetRetGeral_InProcess(benchmark::State& state) {
-  if (Skipped(state, BackendOf(state))) return;
-  BigDayServer& s = ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
+  if (Skipped(state)) return;
+  BigDayServer& s = ServerFor(state);
   const Launch launch = Open(s);
   const std::vector<RemoteArg> args =
       Args({kBranch, launch.consumption, launch.list, BigDay(), "", false});
@@ -323,8 +328,8 @@ void Ungenerate(BigDayServer& s) {
 }
 
 void BM_Ins_Reti(benchmark::State& state) {
-  if (Skipped(state, BackendOf(state))) return;
-  BigDayServer& s = ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
+  if (Skipped(state)) return;
+  BigDayServer& s = ServerFor(state);
   const Launch launch = Open(s);
   const Variant rows = launch.answer.AsArray()[0];
   for (auto _ : state) {
@@ -377,9 +382,9 @@ void BM_ServerProcessPeak(benchmark::State& state) {
 
 // The per-line calls of the screens, on a product in the middle of the big day.
 void BM_PerLine(benchmark::State& state, const std::string& method) {
-  if (Skipped(state, BackendOf(state))) return;
+  if (Skipped(state)) return;
+  BigDayServer& s = ServerFor(state);
   const int rows = static_cast<int>(state.range(1));
-  BigDayServer& s = ServerFor(BackendOf(state), rows);
   const int middle = rows / kRowsPerProduct / 2;
   const std::string product = Product(middle);
   const TDateTime next = BigDay() + 1.0;
