@@ -15,7 +15,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "rpc/RpcEnvelope.h"
 #include "rpc/SessionProtocol.h"
 #include "tests/unit/support/ProcessStatus.h"
+#include "tests/unit/support/RemoteArgs.h"
 #include "tests/unit/support/ServerProcess.h"
 
 namespace rg {
@@ -217,14 +217,6 @@ BigDayServer& ServerFor(benchmark::State& state) {
   return ServerFor(BackendOf(state), static_cast<int>(state.range(1)));
 }
 
-// Positions are 1-based, as the client marks its by-reference arguments.
-std::vector<RemoteArg> Args(const std::vector<Variant>& values, const std::set<int>& byRef = {}) {
-  std::vector<RemoteArg> args;
-  for (size_t i = 0; i < values.size(); ++i)
-    args.push_back({values[i], byRef.count(static_cast<int>(i) + 1) > 0});
-  return args;
-}
-
 RemoteReply Call(BigDayServer& s, const std::string& method, const std::vector<RemoteArg>& args) {
   RemoteReply reply = s.transport->Call("PLA08000.rdmRetGeral", method, args);
   if (reply.result.IsFault()) throw Exception(method + ": " + reply.result.FaultText());
@@ -234,7 +226,7 @@ RemoteReply Call(BigDayServer& s, const std::string& method, const std::vector<R
 // What the screen passes to open the day: the list and the consumption are empty the
 // first time.
 std::vector<RemoteArg> Opening(const std::string& list = "", const std::string& consumption = "") {
-  return Args(
+  return RemoteArgs(
       {kBranch, list, BigDay(), "OPER", 0.0, "", kBranch, consumption, "", false, false, false},
       {1, 2, 3, 5, 6, 8, 9});
 }
@@ -250,7 +242,7 @@ Launch Open(BigDayServer& s, const std::string& list = "", const std::string& co
 }
 
 void Close(BigDayServer& s, const Launch& launch) {
-  Call(s, "ProDelLista", Args({launch.list}));
+  Call(s, "ProDelLista", RemoteArgs({launch.list}));
 }
 
 void ReportRows(benchmark::State& state) {
@@ -296,8 +288,9 @@ void BM_GetRetGeral(benchmark::State& state) {
   BigDayServer& s = ServerFor(state);
   const Launch launch = Open(s);
   for (auto _ : state)
-    benchmark::DoNotOptimize(Call(
-        s, "GetRetGeral", Args({kBranch, launch.consumption, launch.list, BigDay(), "", false})));
+    benchmark::DoNotOptimize(
+        Call(s, "GetRetGeral",
+             RemoteArgs({kBranch, launch.consumption, launch.list, BigDay(), "", false})));
   Close(s, launch);
   ReportRows(state);
 }
@@ -309,7 +302,7 @@ void BM_GetRetGeral_InProcess(benchmark::State& state) {
   BigDayServer& s = ServerFor(state);
   const Launch launch = Open(s);
   const std::vector<RemoteArg> args =
-      Args({kBranch, launch.consumption, launch.list, BigDay(), "", false});
+      RemoteArgs({kBranch, launch.consumption, launch.list, BigDay(), "", false});
   for (auto _ : state)
     benchmark::DoNotOptimize(EncodeReply(
         "1", s.server->HandleForWire(s.token, "PLA08000.rdmRetGeral", "GetRetGeral", args)));
@@ -333,8 +326,8 @@ void BM_Ins_Reti(benchmark::State& state) {
   const Launch launch = Open(s);
   const Variant rows = launch.answer.AsArray()[0];
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        Call(s, "Ins_Reti", Args({rows, kBranch, "OPER", launch.list, kBranch, BigDay()}, {4})));
+    benchmark::DoNotOptimize(Call(
+        s, "Ins_Reti", RemoteArgs({rows, kBranch, "OPER", launch.list, kBranch, BigDay()}, {4})));
     state.PauseTiming();
     Ungenerate(s);
     state.ResumeTiming();
@@ -373,7 +366,7 @@ void BM_ServerProcessPeak(benchmark::State& state) {
     if (reply.result.IsFault())
       state.SkipWithError(reply.result.FaultText().c_str());
     else
-      Call(s, "ProDelLista", Args({reply.refs.at(2)}));
+      Call(s, "ProDelLista", RemoteArgs({reply.refs.at(2)}));
   }
   state.counters["server_start_MB"] = before;
   state.counters["server_VmHWM_MB"] = peak;
@@ -397,7 +390,7 @@ void BM_PerLine(benchmark::State& state, const std::string& method) {
       {"getProdFili", {kBranch, Code("09.", middle, 6), ""}},
       {"GetNrRetGeral", {kBranch, BigDay() - 1.0}},
   };
-  const std::vector<RemoteArg> values = Args(args.at(method));
+  const std::vector<RemoteArg> values = RemoteArgs(args.at(method));
   for (auto _ : state) benchmark::DoNotOptimize(Call(s, method, values));
   ReportRows(state);
 }

@@ -10,6 +10,7 @@
 #include "appserver/storage/Rows.h"
 #include "http/HttpTransport.h"
 #include "tests/unit/appserver/ServerFixture.h"
+#include "tests/unit/support/RemoteArgs.h"
 #include "tests/unit/support/ServerProcess.h"
 
 namespace rg::app {
@@ -19,10 +20,7 @@ const std::string kModule = "PLA08000.rdmRetGeral";
 
 RemoteReply CallOver(Transport& transport, const std::string& method,
                      const std::vector<Variant>& values, std::set<int> byRef = {}) {
-  std::vector<RemoteArg> args;
-  for (size_t i = 0; i < values.size(); ++i)
-    args.push_back({values[i], byRef.count(static_cast<int>(i + 1)) > 0});
-  return transport.Call(kModule, method, args);
+  return transport.Call(kModule, method, RemoteArgs(values, byRef));
 }
 
 std::vector<Variant> Generation(const Variant& rows, const std::string& list, TDateTime day) {

@@ -22,6 +22,7 @@
 #include "platform/DataPacket.h"
 #include "rpc/SessionProtocol.h"
 #include "server/RemoteMethods.h"
+#include "tests/unit/support/RemoteArgs.h"
 
 namespace rg::app {
 
@@ -60,10 +61,7 @@ class ServerTest : public testing::TestWithParam<std::string> {
     std::string module;
     for (const srv::RemoteMethod& m : srv::kRemoteMethods)
       if (m.name == method) module = std::string(m.module);
-    std::vector<RemoteArg> args;
-    for (size_t i = 0; i < values.size(); ++i)
-      args.push_back({values[i], byRef.count(static_cast<int>(i + 1)) > 0});
-    return server_->Handle(token, module, std::string(method), args);
+    return server_->Handle(token, module, std::string(method), RemoteArgs(values, byRef));
   }
 
   // Answers the session token; raises ENotSignedIn when refused.
