@@ -57,6 +57,10 @@ Variant::Variant(std::string_view text) : type_(VarType::String) {
     bytes_[kInlineText] = static_cast<unsigned char>(text.size());
     return;
   }
+  PutHeapText(text);
+}
+
+void Variant::PutHeapText(std::string_view text) {
   const HeapText heap{new char[text.size()], text.size()};
   std::memcpy(heap.data, text.data(), text.size());
   Put(heap);
@@ -76,18 +80,11 @@ Variant& Variant::AssignOwner(const Variant& other) {
   return *this = std::move(copy);
 }
 
+// Only for a value that Owns(): the others are copied as their bytes.
 void Variant::CopyFrom(const Variant& other) {
   switch (other.type_) {
-    case VarType::String:
-      if (other.bytes_[kInlineText] == kHeapText) {
-        const std::string_view text = other.Text();
-        const HeapText heap{new char[text.size()], text.size()};
-        std::memcpy(heap.data, text.data(), text.size());
-        Put(heap);
-        bytes_[kInlineText] = kHeapText;
-      } else {
-        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-      }
+    case VarType::String:  // a heap text
+      PutHeapText(other.Text());
       break;
     case VarType::Array:
       new (bytes_) ArrayPtr(other.Shared<ArrayPtr>());
@@ -95,11 +92,9 @@ void Variant::CopyFrom(const Variant& other) {
     case VarType::Packet:
       new (bytes_) PacketPtr(other.Shared<PacketPtr>());
       break;
-    case VarType::Error:
+    default:  // a fault
       new (bytes_) FaultPtr(other.Shared<FaultPtr>());
       break;
-    default:
-      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
   }
   type_ = other.type_;
 }

@@ -177,6 +177,7 @@ class Variant {
     }
     return {reinterpret_cast<const char*>(bytes_), bytes_[kInlineText]};
   }
+  void PutHeapText(std::string_view text);  // a text longer than kInlineText
   void CopyFrom(const Variant& other);
   // True for a heap text, an array, a packet or a fault.
   bool Owns() const {
