@@ -20,6 +20,10 @@ std::string Index(size_t i) {
   return "[" + std::to_string(i) + "]";
 }
 
+std::string RowOfWidth(size_t width) {
+  return "a row must be an array of " + std::to_string(width) + " values";
+}
+
 }  // namespace
 
 // One open container of the value being decoded.
@@ -247,8 +251,7 @@ void TypedJsonReader::Scalar(Variant value) {
       Fail(ChildPath(), "a field definition must be an object");
     default: {
       const Frame& packet = frames_[frames_.size() - 2];
-      Fail(ChildPath(), packet.hasFields ? "a row must be an array of " +
-                                               std::to_string(packet.fields.size()) + " values"
+      Fail(ChildPath(), packet.hasFields ? RowOfWidth(packet.fields.size())
                                          : std::string("a row must be an array"));
     }
   }
@@ -358,8 +361,7 @@ void TypedJsonReader::EndRow() {
   frames_.pop_back();
   Frame& packet = frames_[frames_.size() - 2];
   if (packet.hasFields && row.items.size() != packet.fields.size())
-    Fail(ChildPath(),
-         "a row must be an array of " + std::to_string(packet.fields.size()) + " values");
+    Fail(ChildPath(), RowOfWidth(packet.fields.size()));
   packet.rows.push_back(std::move(row.items));
   ++frames_.back().index;
 }
@@ -372,9 +374,7 @@ void TypedJsonReader::EndPacket() {
   top.member = Frame::Member::Rows;
   // Rows that came before the fields are checked now.
   for (size_t r = 0; r < top.rows.size(); ++r)
-    if (top.rows[r].size() != width)
-      Fail(ChildPath() + Index(r),
-           "a row must be an array of " + std::to_string(width) + " values");
+    if (top.rows[r].size() != width) Fail(ChildPath() + Index(r), RowOfWidth(width));
   DataPacket packet(std::move(top.fields));
   packet.Reserve(top.rows.size());
   for (Row& row : top.rows) packet.AddRow(std::move(row));
