@@ -150,6 +150,8 @@ void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows,
   const size_t reused = std::min(values.size(), rows * width);
   values.resize(reused);
   values.reserve(rows * width);
+  // The values were all looked at once already: with none converted, none is again.
+  const bool anyConverted = !converted.empty();
   auto next = converted.begin();
   size_t at = 0;
   for (size_t r = 0; r < rows; ++r) {
@@ -157,7 +159,7 @@ void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows,
     for (size_t c = 0; c < width; ++c, ++at) {
       Variant& out = at < reused ? values[at] : values.emplace_back();
       const Variant& value = row[plan.source[c]];
-      if (NeedsConversion(plan, c, value))
+      if (anyConverted && NeedsConversion(plan, c, value))
         out = std::move(*next++);
       else
         out = value;
