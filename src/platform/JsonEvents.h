@@ -25,6 +25,14 @@ class JsonEvents {
   virtual void EndArray() = 0;
 };
 
+// A whole number without a sign, told as an integer while int64_t holds it.
+inline void EmitWhole(JsonEvents& events, uint64_t value) {
+  if (value > static_cast<uint64_t>(INT64_MAX))
+    events.Unsigned(value);
+  else
+    events.Integer(static_cast<int64_t>(value));
+}
+
 // Feeds the events of `text` to `events`. False when the text is not exactly one JSON
 // value; the events up to the fault have been fed by then. Exceptions raised by
 // `events` pass through.

@@ -341,10 +341,7 @@ class Parser {
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(start, p_, value);
     if (error != std::errc()) return false;
-    if (value > static_cast<uint64_t>(INT64_MAX))
-      events_.Unsigned(value);
-    else
-      events_.Integer(static_cast<int64_t>(value));
+    EmitWhole(events_, value);
     return true;
   }
 

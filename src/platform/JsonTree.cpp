@@ -36,14 +36,9 @@ void EmitScalar(const json& value, JsonEvents& events) {
     case json::value_t::number_integer:
       events.Integer(value.get<int64_t>());
       break;
-    case json::value_t::number_unsigned: {
-      const auto u = value.get<uint64_t>();
-      if (u > static_cast<uint64_t>(INT64_MAX))
-        events.Unsigned(u);
-      else
-        events.Integer(static_cast<int64_t>(u));
+    case json::value_t::number_unsigned:
+      EmitWhole(events, value.get<uint64_t>());
       break;
-    }
     case json::value_t::number_float:
       events.Float(value.get<double>());
       break;
