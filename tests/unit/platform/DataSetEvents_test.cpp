@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/unit/platform/DataSetFixture.h"
 
 namespace rg::test {
 namespace {
-
-using Steps = std::function<void(TDataSet&)>;
 
 struct EventCase {
   const char* name;
@@ -18,12 +14,6 @@ struct EventCase {
 
 void PrintTo(const EventCase& c, std::ostream* os) {
   *os << c.name;
-}
-
-void Nothing(TDataSet&) {}
-void EditCode(TDataSet& s) {
-  s.Edit();
-  s.FieldByName("CODE").SetAsString("X");
 }
 
 const EventCase kEventCases[] = {

@@ -1,5 +1,6 @@
 #pragma once
 // A small record set and an event recorder shared by the record-set tests.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,15 @@ inline std::vector<std::string> Codes(TDataSet& set) {
     codes.push_back(set.FieldByName("CODE").AsString());
   }
   return codes;
+}
+
+// The steps of a table-driven case, run on the set under test.
+using Steps = std::function<void(TDataSet&)>;
+
+inline void Nothing(TDataSet&) {}
+inline void EditCode(TDataSet& s) {
+  s.Edit();
+  s.FieldByName("CODE").SetAsString("X");
 }
 
 // Records every event of a set by name, in order.

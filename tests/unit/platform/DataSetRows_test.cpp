@@ -1,14 +1,10 @@
 // What observers hear of rows entering, leaving and changing in the view.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tests/unit/platform/DataSetFixture.h"
 
 namespace rg::test {
 namespace {
-
-using Steps = std::function<void(TDataSet&)>;
 
 // Logs the notifications by name and keeps a copy of the view's codes built from them
 // alone: a row told at the wrong place leaves the copy unlike the view.
@@ -65,7 +61,6 @@ void PrintTo(const RowCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-void Nothing(TDataSet&) {}
 void SetCode(TDataSet& s, const char* code) {
   s.FieldByName("CODE").SetAsString(code);
 }
@@ -101,10 +96,7 @@ const RowCase kRowCases[] = {
      [](TDataSet& s) { s.Delete(); },
      {"deleting 5", "deleted 5", "rows"}},
     {"DeleteWhileEditing",
-     [](TDataSet& s) {
-       s.Edit();
-       SetCode(s, "X");
-     },
+     EditCode,
      [](TDataSet& s) { s.Delete(); },
      {"deleting 1", "deleted 1", "browse", "rows"}},
     {"CancelOfAnInsert",
@@ -119,13 +111,7 @@ const RowCase kRowCases[] = {
      [](TDataSet& s) { s.Append(); },
      [](TDataSet& s) { s.First(); },
      {"deleting 6", "deleted 6", "browse", "rows", "at 1"}},
-    {"CancelOfAnEdit",
-     [](TDataSet& s) {
-       s.Edit();
-       SetCode(s, "X");
-     },
-     [](TDataSet& s) { s.Cancel(); },
-     {"browse", "rows"}},
+    {"CancelOfAnEdit", EditCode, [](TDataSet& s) { s.Cancel(); }, {"browse", "rows"}},
     {"PostOfAnEdit",
      [](TDataSet& s) {
        s.SetRecNo(2);
