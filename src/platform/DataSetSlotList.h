@@ -3,6 +3,7 @@
 // Entries live in blocks of bounded length with a count tree over the blocks, so an
 // insert or an erase moves the entries of one block and finds its place in O(log N);
 // reading positions in sequence (a walk with Next, a packet being built) is O(1) a step.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -69,25 +70,14 @@ class SlotList {
 
 template <typename Before>
 size_t SlotList::LowerBound(const Before& before) const {
-  size_t lo = 0, hi = blocks_.size();
-  while (lo < hi) {  // first block whose last entry is not before
-    const size_t mid = (lo + hi) / 2;
-    if (before(blocks_[mid].back()))
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo == blocks_.size()) return size_;
-  const auto& block = blocks_[lo];
-  size_t a = 0, b = block.size();
-  while (a < b) {
-    const size_t mid = (a + b) / 2;
-    if (before(block[mid]))
-      a = mid + 1;
-    else
-      b = mid;
-  }
-  return BlockStart(lo) + a;
+  // The first block whose last entry is not before, then the place inside it.
+  const auto block =
+      std::partition_point(blocks_.begin(), blocks_.end(),
+                           [&before](const std::vector<uint32_t>& b) { return before(b.back()); });
+  if (block == blocks_.end()) return size_;
+  const auto at = std::partition_point(block->begin(), block->end(), before);
+  return BlockStart(static_cast<size_t>(block - blocks_.begin())) +
+         static_cast<size_t>(at - block->begin());
 }
 
 }  // namespace rg
