@@ -106,8 +106,7 @@ void TypedJsonReader::Fail(const std::string& path, const std::string& what) con
 
 template <typename Forward, typename Handle>
 void TypedJsonReader::On(Step step, const Forward& forward, const Handle& handle) {
-  rawDepth_ += step == Step::Open ? 1 : step == Step::Close ? -1 : 0;
-  const bool valueEnds = rawDepth_ == 0 && step != Step::Open;
+  const bool valueEnds = span_.Ends(step);
   if (fault_) {
     done_ = valueEnds;
     return;

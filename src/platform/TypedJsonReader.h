@@ -70,7 +70,7 @@ class TypedJsonReader final : public JsonEvents {
   std::string path_;
   std::vector<Frame> frames_;
   std::unique_ptr<Aside> aside_;  // a value passed over, or a field definition read whole
-  int rawDepth_ = 0;
+  JsonValueSpan span_;            // the whole value's, to tell its end after a fault
   std::optional<CodedText> fault_;
   Variant result_;
   bool done_ = false;
