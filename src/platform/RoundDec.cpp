@@ -71,7 +71,8 @@ double RoundMagnitude(double magnitude, int digits) {
 }  // namespace
 
 double RoundDec(double value, int digits) {
-  if (!std::isfinite(value) || value == 0.0) return value == 0.0 ? 0.0 : value;
+  if (value == 0.0) return 0.0;  // no negative zero
+  if (!std::isfinite(value)) return value;
   const double rounded = RoundMagnitude(std::fabs(value), digits);
   if (rounded == 0.0) return 0.0;
   return value < 0 ? -rounded : rounded;
