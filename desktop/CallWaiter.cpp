@@ -13,6 +13,7 @@
 #include "desktop/UserActions.h"
 #include "host/HostTexts.h"
 #include "platform/Errors.h"
+#include "platform/ScopeGuard.h"
 #include "server/MethodTexts.h"
 
 namespace rg::desktop {
@@ -55,13 +56,6 @@ bool ClosesAWindow(QObject* watched, QEvent* event) {
          (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
 }
 
-struct JoinOnExit {
-  std::thread& thread;
-  ~JoinOnExit() {
-    if (thread.joinable()) thread.join();
-  }
-};
-
 }  // namespace
 
 CallWaiter::CallWaiter(Progress progress) : progress_(std::move(progress)) {}
@@ -73,10 +67,7 @@ RemoteReply CallWaiter::Wait(const CallInProgress& call,
     RaiseInternalError("a call to " + call.method + " was made while another was waiting");
   }
   waiting_ = true;
-  struct Done {
-    bool& waiting;
-    ~Done() { waiting = false; }
-  } done{waiting_};
+  const ScopeExit done([this] { waiting_ = false; });
   start_ = Clock::now();
   try {
     return RunElsewhere(call, exchange);
@@ -107,7 +98,7 @@ RemoteReply CallWaiter::RunElsewhere(const CallInProgress& call,
         },
         Qt::QueuedConnection);
   });
-  const JoinOnExit join{worker};
+  const ScopeExit join([&worker] { worker.join(); });
   if (answer.wait_for(kGrace) != std::future_status::ready) KeepPainting(call, loop, ended);
   return answer.get();
 }
@@ -126,14 +117,10 @@ void CallWaiter::KeepPainting(const CallInProgress& call, QEventLoop& loop, cons
   QTimer clock;
   clock.setInterval(200);
   QObject::connect(&clock, &QTimer::timeout, tell);
-  struct Restore {
-    CallWaiter& waiter;
-    const CallInProgress& call;
-    ~Restore() {
-      QCoreApplication::instance()->removeEventFilter(&waiter);
-      waiter.progress_(call, std::nullopt);
-    }
-  } restore{*this, call};
+  const ScopeExit restore([this, &call] {
+    QCoreApplication::instance()->removeEventFilter(this);
+    progress_(call, std::nullopt);
+  });
   tell();
   clock.start();
   if (!ended) loop.exec();
