@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/DateTime.h"
+#include "platform/FieldValue.h"
 
 namespace rg {
 
@@ -38,8 +39,7 @@ class WithdrawalLine {
   // A location code as the withdrawal screen matches rows on it: without trailing blanks
   // (fixed-length fields come back padded).
   static std::string LocationCode(const std::string& text) {
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+    return std::string(TrimRightBlanks(text));
   }
 
  protected:
