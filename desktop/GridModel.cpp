@@ -211,7 +211,6 @@ void GridModel::ColumnsChanged(TDBSortGrid&) {
   columns_ = grid_.Columns().Count();
   currentRow_ = rows_ > 0 ? grid_.Row() - 1 : -1;
   endResetModel();
-  emit columnsReset();
   emit currentCellChanged(CurrentIndex());
 }
 

@@ -49,7 +49,6 @@ class GridModel : public QAbstractTableModel, private GridObserver, private Data
 
  signals:
   void currentCellChanged(const QModelIndex& current);
-  void columnsReset();
   void columnAttributesChanged(int column);
 
  private:

@@ -54,7 +54,7 @@ GridView::GridView(TDBSortGrid& grid, QWidget* parent) : QTableView(parent), mod
   });
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::TitleClicked);
   connect(&model_, &GridModel::currentCellChanged, this, &GridView::FollowCurrentCell);
-  connect(&model_, &GridModel::columnsReset, this, &GridView::ApplyColumns);
+  // The grid's new columns end a reset of the model too.
   connect(&model_, &GridModel::modelReset, this, &GridView::ApplyColumns);
   connect(&model_, &GridModel::columnAttributesChanged, this, &GridView::ApplyColumn);
   ApplyColumns();
