@@ -146,11 +146,16 @@ QModelIndex GridModel::CurrentIndex() const {
   return index(currentRow_, column);
 }
 
-void GridModel::Reset(int rows) {
-  beginResetModel();
+// Between Qt's begin and end of a reset: the counts the model reports from now on.
+void GridModel::TakeCounts(int rows) {
   rows_ = rows;
   columns_ = grid_.Columns().Count();
   currentRow_ = rows_ > 0 ? grid_.Row() - 1 : -1;
+}
+
+void GridModel::Reset(int rows) {
+  beginResetModel();
+  TakeCounts(rows);
   endResetModel();
   emit currentCellChanged(CurrentIndex());
 }
@@ -207,9 +212,7 @@ void GridModel::ColumnsAboutToChange(TDBSortGrid&) {
 
 void GridModel::ColumnsChanged(TDBSortGrid&) {
   FollowDataSource();
-  rows_ = grid_.RowCount();
-  columns_ = grid_.Columns().Count();
-  currentRow_ = rows_ > 0 ? grid_.Row() - 1 : -1;
+  TakeCounts(grid_.RowCount());
   endResetModel();
   emit currentCellChanged(CurrentIndex());
 }

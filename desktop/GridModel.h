@@ -53,6 +53,7 @@ class GridModel : public QAbstractTableModel, private GridObserver, private Data
 
  private:
   CellContent Draw(const QModelIndex& index) const;
+  void TakeCounts(int rows);
   void Reset(int rows);
   void RowChanged(int row);
   void FollowDataSource();
