@@ -25,6 +25,13 @@ bool HoldsRecord(const TDataSet& set) {
   return set.Active() && !set.IsEmpty();
 }
 
+// The record in edit takes `location`, store-room to sub-lot, as rows are matched on it.
+void PutLocation(TDataSet& record, const std::string (&location)[4]) {
+  for (size_t i = 0; i < std::size(location); ++i)
+    record.FieldByName(WithdrawalLine::kLocationFields[i])
+        .SetAsString(WithdrawalLine::LocationCode(location[i]));
+}
+
 }  // namespace
 
 void TfrmRetGeral::cdsRetGeralAgrupBeforePost(TDataSet&) {
@@ -169,9 +176,7 @@ void TfrmRetGeral::CheckLotPosition() {
 
 void TfrmRetGeral::KeepChosenLocation() {
   const std::string location[] = {stCdAlmoxarife, stCdLocalEstoq, stNrLoteEstq, stNrSubLote};
-  for (size_t i = 0; i < std::size(location); ++i)
-    cdsRetGeralAgrup.FieldByName(WithdrawalLine::kLocationFields[i])
-        .SetAsString(WithdrawalLine::LocationCode(location[i]));
+  PutLocation(cdsRetGeralAgrup, location);
   // After the line: should a write fail, the line in edit already holds the place the
   // confirmed distribution was saved at, and the next post finds it there.
   MoveDetailRows(location);
@@ -193,9 +198,7 @@ void TfrmRetGeral::MoveDetailRows(const std::string (&location)[4]) {
   for (const Bookmark row : rows) {
     cdsRetGeral.GotoBookmark(row);
     cdsRetGeral.Edit();
-    for (size_t i = 0; i < std::size(location); ++i)
-      cdsRetGeral.FieldByName(WithdrawalLine::kLocationFields[i])
-          .SetAsString(WithdrawalLine::LocationCode(location[i]));
+    PutLocation(cdsRetGeral, location);
     if (cdsRetGeral.FieldByName("QTRETIRADA").AsFloat() > 0)
       cdsRetGeral.FieldByName("VRUNILANCTO")
           .SetAsFloat(cdsRetGeralAgrup.FieldByName("VRUNILANCTO").AsFloat());
