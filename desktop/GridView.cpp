@@ -121,7 +121,9 @@ void GridView::ColumnResized(int column, int, int newWidth) {
 // column's new attributes that column).
 void GridView::FitNumbersLater(const CellRange& cells) {
   if (cells.firstRow > cells.lastRow || cells.firstColumn > cells.lastColumn) return;
-  cellsToFit_.push_back(cells);
+  // One change is told several times in a row (each field of the row typed into, the
+  // cursor followed once by the set and again after the action): measure it once.
+  if (cellsToFit_.empty() || cellsToFit_.back() != cells) cellsToFit_.push_back(cells);
   if (fitPending_) return;
   fitPending_ = true;
   QMetaObject::invokeMethod(

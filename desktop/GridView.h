@@ -47,6 +47,7 @@ class GridView : public QTableView {
   // Cells whose numbers may have grown, 0-based and inclusive.
   struct CellRange {
     int firstRow, lastRow, firstColumn, lastColumn;
+    bool operator==(const CellRange&) const = default;
   };
   void FitNumbersLater(const CellRange& cells);
   void FitNumbers();
