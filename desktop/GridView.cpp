@@ -85,6 +85,11 @@ void GridView::ApplyColumn(int i) {
   }
   setColumnWidth(i, std::max(width, NumberWidth(i)));
   applying_ = false;
+  // The column's first rows were just measured whole: the redraw of the column that came
+  // with its new attributes needs no second measuring later.
+  std::erase_if(cellsToFit_, [i](const CellRange& cells) {
+    return cells.firstRow == 0 && cells.firstColumn == i && cells.lastColumn == i;
+  });
 }
 
 int GridView::NumberWidth(int column) const {
