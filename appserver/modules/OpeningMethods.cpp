@@ -158,12 +158,11 @@ RpcResult MontaPrevReti(Database& db, Args& args) {
   args.Set(7, a.keys.consumption);
   const DataPacket types = db.Query("SELECT CDTIPORETI, NMTIPORETI FROM TIPORETI ORDER BY 1");
   ResultText answer;
-  AddDetailRows(answer, db, a.keys.list);
-  AddGroupedLines(answer, db, a.keys.list);
-  answer.Add(status)
-      .Add(LayoutPacket("cdsTipoReti", types))
-      .Add(LayoutPacket("cdsParametro", a.params));
-  AddApportionmentRows(answer, db, a.keys.list);
+  AddListRows(answer, db, a.keys.list, [&] {
+    answer.Add(status)
+        .Add(LayoutPacket("cdsTipoReti", types))
+        .Add(LayoutPacket("cdsParametro", a.params));
+  });
   return RpcResult::Written(answer.Take());
 }
 
@@ -173,9 +172,7 @@ RpcResult GetRetGeral(Database& db, Args& args) {
   RequireBranch(db, branch);
   RequireList(db, list, branch, args.Day(3, "day"), args.Session().op);
   ResultText answer;
-  AddDetailRows(answer, db, list);
-  AddGroupedLines(answer, db, list);
-  AddApportionmentRows(answer, db, list);
+  AddListRows(answer, db, list);
   return RpcResult::Written(answer.Take());
 }
 

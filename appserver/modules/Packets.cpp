@@ -132,32 +132,28 @@ ResultText& ResultText::Add(const Variant& value) {
   return *this;
 }
 
+LayoutRowText::LayoutRowText(std::string_view layout, const std::vector<std::string>& columns)
+    : fields_(FieldDefsOf(RequireLayout(layout))), sources_(SourcesOf(fields_, columns)) {}
+
+void LayoutRowText::Append(std::string& out, Row& row) const {
+  out += '[';
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (i) out += ',';
+    const int at = sources_[i];
+    AppendConverted(out, fields_[i], at < 0 ? Variant() : std::move(row[static_cast<size_t>(at)]));
+  }
+  out += ']';
+}
+
 // The packet's head is that of the layout's empty packet, so fields are written the one
 // way the encoder writes them; the rows go where its empty row list ends.
-ResultText& ResultText::AddLayoutRows(Database& db, std::string_view layout, const std::string& sql,
-                                      const SqlParams& params) {
+ResultText& ResultText::AddLayoutRows(std::string_view layout,
+                                      const std::function<void(std::string& rows)>& rows) {
   constexpr std::string_view kEnd = "]}}";
   Separate();
-  const DataPacket empty = EmptyPacket(layout);
-  const std::string head = EncodeTypedJson(Variant(empty));
+  const std::string head = EncodeTypedJson(Variant(EmptyPacket(layout)));
   text_.append(head, 0, head.size() - kEnd.size());
-  const std::vector<FieldDef>& fields = empty.Fields();
-  std::vector<int> sources;
-  bool first = true;
-  db.QueryEach(
-      sql, params,
-      [&](const std::vector<std::string>& names) { sources = SourcesOf(fields, names); },
-      [&](Row& row) {
-        text_ += first ? "[" : ",[";
-        first = false;
-        for (size_t i = 0; i < fields.size(); ++i) {
-          if (i) text_ += ',';
-          const int at = sources[i];
-          AppendConverted(text_, fields[i],
-                          at < 0 ? Variant() : std::move(row[static_cast<size_t>(at)]));
-        }
-        text_ += ']';
-      });
+  rows(text_);
   text_ += kEnd;
   return *this;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Answers in the layouts of the record sets that receive them: every field of the layout,
 // in its order and type, whatever the query happened to select.
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DataPacket.h"
 #include "sql/Database.h"
@@ -15,14 +17,31 @@ namespace rg::app {
 DataPacket LayoutPacket(std::string_view layout, DataPacket result);
 DataPacket EmptyPacket(std::string_view layout);
 
+// A layout's rows written as typed JSON text from rows of values in another order: each
+// field takes the value of the column of its name (null where there is none), converted
+// as LayoutPacket converts it, and the text is the very text the packet would encode to.
+class LayoutRowText {
+ public:
+  LayoutRowText(std::string_view layout, const std::vector<std::string>& columns);
+  // Appends the row as "[value,value,...]"; its values may be moved out.
+  void Append(std::string& out, Row& row) const;
+
+ private:
+  std::vector<FieldDef> fields_;
+  std::vector<int> sources_;
+};
+
 // An answer array written as typed JSON text, the very text its values would encode to.
-// A layout's rows go from the database cursor into the text one by one, converted as
-// LayoutPacket converts them, so a day's rows are never held as values.
+// A layout's rows go into the text one by one, so a day's rows are never held as values.
 class ResultText {
  public:
   ResultText& Add(const Variant& value);
-  ResultText& AddLayoutRows(Database& db, std::string_view layout, const std::string& sql,
-                            const SqlParams& params);
+  // A layout's packet whose rows `rows` appends to the text it is given, each written by
+  // LayoutRowText and separated by commas.
+  ResultText& AddLayoutRows(std::string_view layout,
+                            const std::function<void(std::string& rows)>& rows);
+  // Room for `more` bytes of text to come, taken at once.
+  void Reserve(size_t more) { text_.reserve(text_.size() + more); }
   // The array, closed.
   std::string Take();
 

@@ -40,60 +40,6 @@ std::string NextListKey(Database& db) {
   }
 }
 
-// A product's totals are those of its detail rows, summed once per product.
-std::string RowsQuery(std::string_view table) {
-  return "SELECT T.NRRETGERAL, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDTIPORETI,"
-         " R.NMTIPORETI, T.CDPRODUTO, T.QTPREVISRETI, T.QTEXTRARETI, T.QTDEVOLVRETI,"
-         " T.QTRETIRADA, T.VRUNILANCTO, T.CDFILICPLA, T.DTCONSPLAN, T.NRCONSPLAN, T.CDSERVCPLA,"
-         " S.NMSERVICO, T.CDTIPOPRAT, TP.NMTIPOPRAT, T.CDPRATO, PR.NMPRATO, T.CDFILAUXPRAT,"
-         " T.CDSERVCPLA || ' - ' || COALESCE(S.NMSERVICO, '') AS CDNMSERVICO, T.IDRATEIO,"
-         " PT.QTPREVITOTAL, PT.QTRETITOTAL,"
-         " T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE"
-         " FROM " +
-         std::string(table) +
-         " T JOIN PRODUTO P ON P.CDPRODUTO = T.CDPRODUTO"
-         " LEFT JOIN TIPORETI R ON R.CDTIPORETI = T.CDTIPORETI"
-         " LEFT JOIN SERVFILI S ON S.CDFILIAL = T.CDFILICPLA AND S.CDSERVFILI = T.CDSERVCPLA"
-         " LEFT JOIN TIPOPRAT TP ON TP.CDTIPOPRAT = T.CDTIPOPRAT"
-         " LEFT JOIN PRATO PR ON PR.CDPRATO = T.CDPRATO AND PR.CDFILAUXPRAT = T.CDFILAUXPRAT"
-         " LEFT JOIN (SELECT CDPRODUTO, SUM(QTPREVISRETI) AS QTPREVITOTAL,"
-         "   SUM(QTRETIRADA) AS QTRETITOTAL FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA"
-         "   GROUP BY CDPRODUTO) PT ON PT.CDPRODUTO = T.CDPRODUTO"
-         " WHERE T.IDLISTA = :IDLISTA"
-         " ORDER BY P.CDARVPROD, T.NRRETGERAL";
-}
-
-// One grid line per product and stock place, summed from the detail rows, which hold the
-// lines as posted. A line the user added (a product the planning lacks, or another place
-// or lot of one it has) has no detail rows; its apportionment rows are all there is of it,
-// and it is summed from them. A line's unit value is that of its rows that consume, 0
-// when none does, as the screen leaves it; its balance is the branch's whole stock of the
-// product.
-constexpr const char* kGroupedQuery =
-    "SELECT G.*, R.NMTIPORETI, E.VRSALDOEST,"
-    " ROW_NUMBER() OVER (ORDER BY G.CDARVPROD, G.CDALMOXARIFE, G.CDLOCALESTOQ, G.NRLOTEESTQ,"
-    "   G.NRSUBLOTE) AS NRLINHA"
-    " FROM (SELECT P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDPRODUTO,"
-    "   MIN(T.CDTIPORETI) AS CDTIPORETI, SUM(T.QTPREVISRETI) AS QTPREVISRETI,"
-    "   SUM(T.QTEXTRARETI) AS QTEXTRARETI, SUM(T.QTDEVOLVRETI) AS QTDEVOLVRETI,"
-    "   SUM(T.QTRETIRADA) AS QTRETIRADA,"
-    "   COALESCE(MAX(CASE WHEN T.QTRETIRADA > 0 THEN T.VRUNILANCTO END), 0) AS VRUNILANCTO,"
-    "   T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE, T.CDFILIAL"
-    "  FROM (SELECT * FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA"
-    "   UNION ALL SELECT * FROM TMPRATGERAL A WHERE A.IDLISTA = :IDLISTA AND NOT EXISTS"
-    "    (SELECT 1 FROM TMPRETGERAL D WHERE D.IDLISTA = A.IDLISTA"
-    "     AND D.CDPRODUTO = A.CDPRODUTO AND D.CDALMOXARIFE = A.CDALMOXARIFE"
-    "     AND D.CDLOCALESTOQ = A.CDLOCALESTOQ AND D.NRLOTEESTQ = A.NRLOTEESTQ"
-    "     AND D.NRSUBLOTE = A.NRSUBLOTE)) T"
-    "  JOIN PRODUTO P ON P.CDPRODUTO = T.CDPRODUTO"
-    "  GROUP BY P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE, T.CDPRODUTO, T.CDFILIAL,"
-    "   T.CDALMOXARIFE, T.CDLOCALESTOQ, T.NRLOTEESTQ, T.NRSUBLOTE) G"
-    " LEFT JOIN TIPORETI R ON R.CDTIPORETI = G.CDTIPORETI"
-    " LEFT JOIN (SELECT CDFILIAL, CDPRODUTO, SUM(QTESTOQUE) AS VRSALDOEST FROM POSESTOQ"
-    "   WHERE CDFILIAL = (SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA)"
-    "   GROUP BY CDFILIAL, CDPRODUTO) E ON E.CDFILIAL = G.CDFILIAL AND E.CDPRODUTO = G.CDPRODUTO"
-    " ORDER BY NRLINHA";
-
 }  // namespace
 
 void RequireBranch(Database& db, const std::string& branch) {
@@ -183,18 +129,6 @@ std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime 
     highest = std::max(highest, NumberOf(TextAt(found, 0, "NR")));
   }
   return highest == 0 ? std::string() : RowNumber(highest);
-}
-
-void AddDetailRows(ResultText& answer, Database& db, const std::string& list) {
-  answer.AddLayoutRows(db, "cdsRetGeral", RowsQuery(kDetailTable), {{"IDLISTA", list}});
-}
-
-void AddGroupedLines(ResultText& answer, Database& db, const std::string& list) {
-  answer.AddLayoutRows(db, "cdsRetGeralAgrup", kGroupedQuery, {{"IDLISTA", list}});
-}
-
-void AddApportionmentRows(ResultText& answer, Database& db, const std::string& list) {
-  answer.AddLayoutRows(db, "cdsRateioGeral", RowsQuery(kApportionmentTable), {{"IDLISTA", list}});
 }
 
 }  // namespace rg::app

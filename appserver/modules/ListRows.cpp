@@ -1,0 +1,369 @@
+// A list's rows as the screens read them. Each of the list's two tables is read once, by
+// its list key alone; the products, services, dishes and types the rows name are read
+// beforehand and joined in memory, and the grid lines are summed from the rows on the
+// way. A join or a sort in the database would touch the small tables once per row and
+// sort whole rows, the most of an open's time at a big day.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "appserver/modules/Packets.h"
+#include "appserver/modules/WithdrawalStore.h"
+#include "appserver/storage/Rows.h"
+
+namespace rg::app {
+namespace {
+
+// The stored columns a row is read with, in this order.
+enum Stored : size_t {
+  kNumber,
+  kProductCode,
+  kType,
+  kPlanned,
+  kExtra,
+  kReturned,
+  kWithdrawn,
+  kUnitValue,
+  kPlanBranch,
+  kPlanDay,
+  kPlanNumber,
+  kService,
+  kDishType,
+  kDish,
+  kDishBranch,
+  kApportioned,
+  kStore,
+  kPlace,
+  kLot,
+  kSublot,
+  kBranch,
+  kStoredCount
+};
+constexpr const char* kStoredColumns =
+    "NRRETGERAL, CDPRODUTO, CDTIPORETI, QTPREVISRETI, QTEXTRARETI, QTDEVOLVRETI, QTRETIRADA,"
+    " VRUNILANCTO, CDFILICPLA, DTCONSPLAN, NRCONSPLAN, CDSERVCPLA, CDTIPOPRAT, CDPRATO,"
+    " CDFILAUXPRAT, IDRATEIO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, CDFILIAL";
+
+// A row is written from its stored columns followed by what is joined to them.
+enum Joined : size_t {
+  kTree = kStoredCount,
+  kProductName,
+  kUnit,
+  kTypeName,
+  kServiceName,
+  kDishTypeName,
+  kDishName,
+  kServiceCaption,
+  kPlannedTotal,
+  kWithdrawnTotal,
+  kWrittenCount
+};
+const std::vector<std::string>& WrittenColumns() {
+  static const std::vector<std::string> names = {
+      "NRRETGERAL",   "CDPRODUTO",    "CDTIPORETI",   "QTPREVISRETI", "QTEXTRARETI",
+      "QTDEVOLVRETI", "QTRETIRADA",   "VRUNILANCTO",  "CDFILICPLA",   "DTCONSPLAN",
+      "NRCONSPLAN",   "CDSERVCPLA",   "CDTIPOPRAT",   "CDPRATO",      "CDFILAUXPRAT",
+      "IDRATEIO",     "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",   "NRSUBLOTE",
+      "CDFILIAL",     "CDARVPROD",    "NMPRODUTO",    "SGUNIDADE",    "NMTIPORETI",
+      "NMSERVICO",    "NMTIPOPRAT",   "NMPRATO",      "CDNMSERVICO",  "QTPREVITOTAL",
+      "QTRETITOTAL"};
+  return names;
+}
+
+std::string Text(const Variant& value) {
+  if (const TextIf text = value.StringIf()) return std::string(*text);
+  return value.ToString();
+}
+
+// Keys of several columns joined by a separator no code holds.
+std::string KeyOf(const Row& row, std::initializer_list<size_t> columns) {
+  std::string key;
+  for (const size_t column : columns) {
+    if (!key.empty()) key += '\x1f';
+    key += Text(row[column]);
+  }
+  return key;
+}
+
+struct Product {
+  Variant tree, name, unit;
+  size_t rank = 0;  // of its tree code among the list's products
+};
+
+using Names = std::unordered_map<std::string, Variant>;
+
+// Each row's key columns joined, to the value of its last column.
+Names NamesOf(Database& db, const std::string& sql, const SqlParams& params = {}) {
+  const DataPacket found = db.Query(sql, params);
+  Names names;
+  const size_t last = found.Fields().size() - 1;
+  for (size_t r = 0; r < found.RowCount(); ++r) {
+    const Row& row = found.Rows()[r];
+    std::string key;
+    for (size_t c = 0; c < last; ++c) key += (c ? "\x1f" : "") + Text(row[c]);
+    names[key] = row[last];
+  }
+  return names;
+}
+
+const Variant* Find(const Names& names, const std::string& key) {
+  const auto found = names.find(key);
+  return found == names.end() ? nullptr : &found->second;
+}
+
+Variant NameOr(const Names& names, const std::string& key) {
+  const Variant* found = Find(names, key);
+  return found ? *found : Variant();
+}
+
+// What the list's rows name, read once for all of them.
+struct Catalogue {
+  std::unordered_map<std::string, Product> products;
+  Names types, services, dishTypes, dishes;
+};
+
+Catalogue CatalogueOf(Database& db, const std::string& list) {
+  Catalogue c;
+  const DataPacket products = db.Query(
+      "SELECT CDPRODUTO, CDARVPROD, NMPRODUTO, SGUNIDADE FROM PRODUTO WHERE CDPRODUTO IN"
+      " (SELECT CDPRODUTO FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA) OR CDPRODUTO IN"
+      " (SELECT CDPRODUTO FROM TMPRATGERAL WHERE IDLISTA = :IDLISTA)",
+      {{"IDLISTA", list}});
+  std::vector<std::string> trees;
+  for (const Row& row : products.Rows()) {
+    c.products[Text(row[0])] = {row[1], row[2], row[3]};
+    trees.push_back(Text(row[1]));
+  }
+  std::sort(trees.begin(), trees.end());
+  for (auto& [code, product] : c.products)
+    product.rank = static_cast<size_t>(
+        std::lower_bound(trees.begin(), trees.end(), Text(product.tree)) - trees.begin());
+  c.types = NamesOf(db, "SELECT CDTIPORETI, NMTIPORETI FROM TIPORETI");
+  c.services = NamesOf(db, "SELECT CDFILIAL, CDSERVFILI, NMSERVICO FROM SERVFILI");
+  c.dishTypes = NamesOf(db, "SELECT CDTIPOPRAT, NMTIPOPRAT FROM TIPOPRAT");
+  c.dishes = NamesOf(db, "SELECT CDPRATO, CDFILAUXPRAT, NMPRATO FROM PRATO");
+  return c;
+}
+
+// One grid line: a product at one stock place, summed from its rows.
+struct Line {
+  const Product* product = nullptr;
+  std::string store, place, lot, sublot, code, branch, type;
+  double planned = 0, extra = 0, returned = 0, withdrawn = 0;
+  std::optional<double> unitValue;  // the highest of the rows that consume
+
+  void Add(const Row& row) {
+    std::string rowType = Text(row[kType]);
+    if (code.empty()) {
+      code = Text(row[kProductCode]);
+      store = Text(row[kStore]);
+      place = Text(row[kPlace]);
+      lot = Text(row[kLot]);
+      sublot = Text(row[kSublot]);
+      branch = Text(row[kBranch]);
+      type = rowType;
+    }
+    type = std::min(type, rowType);
+    planned += row[kPlanned].ToDouble();
+    extra += row[kExtra].ToDouble();
+    returned += row[kReturned].ToDouble();
+    withdrawn += row[kWithdrawn].ToDouble();
+    const double value = row[kUnitValue].ToDouble();
+    if (row[kWithdrawn].ToDouble() > 0) unitValue = std::max(unitValue.value_or(value), value);
+  }
+
+  bool operator<(const Line& other) const {
+    return std::tie(product->rank, store, place, lot, sublot, code, branch) <
+           std::tie(other.product->rank, other.store, other.place, other.lot, other.sublot,
+                    other.code, other.branch);
+  }
+};
+
+struct Totals {
+  double planned = 0, withdrawn = 0;
+};
+
+// A table's rows written as text in the order they came, and where each one lies, to be
+// put in the answer's order.
+struct StagedRows {
+  struct Span {
+    size_t rank;
+    std::string number;
+    size_t begin, end;
+    bool operator<(const Span& other) const {
+      return std::tie(rank, number) < std::tie(other.rank, other.number);
+    }
+  };
+  std::string text;
+  std::vector<Span> spans;
+
+  // In product tree order, and in number order within it.
+  void MoveTo(std::string& out) {
+    if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
+    out.reserve(out.size() + text.size() + spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+      if (i) out += ',';
+      out.append(text, spans[i].begin, spans[i].end - spans[i].begin);
+    }
+    std::string().swap(text);
+    std::vector<Span>().swap(spans);
+  }
+};
+
+class ListReading {
+ public:
+  ListReading(Database& db, std::string list)
+      : db_(db), list_(std::move(list)), catalogue_(CatalogueOf(db, list_)) {}
+
+  // Detail rows first: the apportionment rows carry their product's detail totals, and
+  // a grid line comes from the apportionment rows only where no detail row has its place.
+  StagedRows DetailRows() {
+    return Read(kDetailTable, "cdsRetGeral", [this](const Row& row) {
+      Totals& totals = totals_[Text(row[kProductCode])];
+      totals.planned += row[kPlanned].ToDouble();
+      totals.withdrawn += row[kWithdrawn].ToDouble();
+      const std::string place = PlaceOf(row);
+      detailPlaces_.insert(place);
+      LineOf(row, place).Add(row);
+    });
+  }
+
+  StagedRows ApportionmentRows() {
+    return Read(kApportionmentTable, "cdsRateioGeral", [this](const Row& row) {
+      const std::string place = PlaceOf(row);
+      if (!detailPlaces_.count(place)) LineOf(row, place).Add(row);
+    });
+  }
+
+  // In product tree and place order, numbered in that order.
+  void WriteLines(std::string& out) {
+    std::vector<const Line*> lines;
+    for (const auto& [key, line] : lines_) lines.push_back(&line);
+    std::sort(lines.begin(), lines.end(), [](const Line* a, const Line* b) { return *a < *b; });
+    const Names stock = BranchStock();
+    const std::string branch = ListBranch();
+    const LayoutRowText writer("cdsRetGeralAgrup",
+                               {"CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",
+                                "NRSUBLOTE", "CDFILIAL", "CDARVPROD", "NMPRODUTO", "SGUNIDADE",
+                                "CDTIPORETI", "NMTIPORETI", "QTPREVISRETI", "QTEXTRARETI",
+                                "QTDEVOLVRETI", "QTRETIRADA", "VRUNILANCTO", "VRSALDOEST",
+                                "NRLINHA"});
+    int64_t number = 0;
+    for (const Line* line : lines) {
+      Row row = {line->code,
+                 line->store,
+                 line->place,
+                 line->lot,
+                 line->sublot,
+                 line->branch,
+                 line->product->tree,
+                 line->product->name,
+                 line->product->unit,
+                 line->type,
+                 NameOr(catalogue_.types, line->type),
+                 line->planned,
+                 line->extra,
+                 line->returned,
+                 line->withdrawn,
+                 line->unitValue.value_or(0.0),
+                 line->branch == branch ? NameOr(stock, line->code) : Variant(),
+                 ++number};
+      if (number > 1) out += ',';
+      writer.Append(out, row);
+    }
+  }
+
+ private:
+  template <typename OnRow>
+  StagedRows Read(std::string_view table, std::string_view layout, OnRow onRow) {
+    StagedRows staged;
+    const LayoutRowText writer(layout, WrittenColumns());
+    Row written(kWrittenCount);
+    db_.QueryEach(
+        std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table) +
+            " WHERE IDLISTA = :IDLISTA",
+        {{"IDLISTA", list_}}, [](const std::vector<std::string>&) {},
+        [&](Row& row) {
+          const auto found = catalogue_.products.find(Text(row[kProductCode]));
+          if (found == catalogue_.products.end()) return;  // a product no longer registered
+          onRow(row);
+          Join(row, found->second, written);
+          staged.spans.push_back({found->second.rank, Text(written[kNumber]), staged.text.size(), 0});
+          writer.Append(staged.text, written);
+          staged.spans.back().end = staged.text.size();
+        });
+    return staged;
+  }
+
+  void Join(Row& row, const Product& product, Row& written) const {
+    const std::string service = Text(row[kService]);
+    const Variant serviceName =
+        NameOr(catalogue_.services, Text(row[kPlanBranch]) + '\x1f' + service);
+    written[kTree] = product.tree;
+    written[kProductName] = product.name;
+    written[kUnit] = product.unit;
+    written[kTypeName] = NameOr(catalogue_.types, Text(row[kType]));
+    written[kDishTypeName] = NameOr(catalogue_.dishTypes, Text(row[kDishType]));
+    written[kDishName] = NameOr(catalogue_.dishes, KeyOf(row, {kDish, kDishBranch}));
+    written[kServiceCaption] = service + " - " + serviceName.ToString();
+    written[kServiceName] = serviceName;
+    const auto totals = totals_.find(Text(row[kProductCode]));
+    written[kPlannedTotal] = totals == totals_.end() ? Variant() : Variant(totals->second.planned);
+    written[kWithdrawnTotal] =
+        totals == totals_.end() ? Variant() : Variant(totals->second.withdrawn);
+    for (size_t i = 0; i < kStoredCount; ++i) written[i] = std::move(row[i]);
+  }
+
+  static std::string PlaceOf(const Row& row) {
+    return KeyOf(row, {kProductCode, kStore, kPlace, kLot, kSublot});
+  }
+
+  Line& LineOf(const Row& row, const std::string& place) {
+    Line& line = lines_[place + '\x1f' + Text(row[kBranch])];
+    line.product = &catalogue_.products.at(Text(row[kProductCode]));
+    return line;
+  }
+
+  std::string ListBranch() {
+    const DataPacket found = db_.Query("SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA",
+                                       {{"IDLISTA", list_}});
+    return found.RowCount() ? TextAt(found, 0, "CDFILIAL") : std::string();
+  }
+
+  // The branch's whole stock of each product.
+  Names BranchStock() {
+    return NamesOf(db_,
+                   "SELECT CDPRODUTO, SUM(QTESTOQUE) AS VRSALDOEST FROM POSESTOQ WHERE CDFILIAL ="
+                   " (SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA) GROUP BY CDPRODUTO",
+                   {{"IDLISTA", list_}});
+  }
+
+  Database& db_;
+  std::string list_;
+  Catalogue catalogue_;
+  std::unordered_map<std::string, Totals> totals_;
+  std::unordered_set<std::string> detailPlaces_;
+  std::unordered_map<std::string, Line> lines_;
+};
+
+}  // namespace
+
+void AddListRows(ResultText& answer, Database& db, const std::string& list,
+                 const std::function<void()>& between) {
+  ListReading reading(db, list);
+  StagedRows detail = reading.DetailRows();
+  answer.AddLayoutRows("cdsRetGeral", [&](std::string& out) { detail.MoveTo(out); });
+  StagedRows apportionment = reading.ApportionmentRows();
+  answer.Reserve(apportionment.text.size() + apportionment.spans.size());
+  answer.AddLayoutRows("cdsRetGeralAgrup", [&](std::string& out) { reading.WriteLines(out); });
+  if (between) between();
+  answer.AddLayoutRows("cdsRateioGeral", [&](std::string& out) { apportionment.MoveTo(out); });
+}
+
+}  // namespace rg::app
