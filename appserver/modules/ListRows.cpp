@@ -66,12 +66,11 @@ enum Joined : size_t {
 };
 const std::vector<std::string>& WrittenColumns() {
   static const std::vector<std::string> names = {
-      "NRRETGERAL",   "CDPRODUTO",    "CDTIPORETI",   "QTPREVISRETI", "QTEXTRARETI",
-      "QTDEVOLVRETI", "QTRETIRADA",   "VRUNILANCTO",  "CDFILICPLA",   "DTCONSPLAN",
-      "NRCONSPLAN",   "CDSERVCPLA",   "CDTIPOPRAT",   "CDPRATO",      "CDFILAUXPRAT",
-      "IDRATEIO",     "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",   "NRSUBLOTE",
-      "CDFILIAL",     "CDARVPROD",    "NMPRODUTO",    "SGUNIDADE",    "NMTIPORETI",
-      "NMSERVICO",    "NMTIPOPRAT",   "NMPRATO",      "CDNMSERVICO",  "QTPREVITOTAL",
+      "NRRETGERAL", "CDPRODUTO",   "CDTIPORETI",   "QTPREVISRETI", "QTEXTRARETI",  "QTDEVOLVRETI",
+      "QTRETIRADA", "VRUNILANCTO", "CDFILICPLA",   "DTCONSPLAN",   "NRCONSPLAN",   "CDSERVCPLA",
+      "CDTIPOPRAT", "CDPRATO",     "CDFILAUXPRAT", "IDRATEIO",     "CDALMOXARIFE", "CDLOCALESTOQ",
+      "NRLOTEESTQ", "NRSUBLOTE",   "CDFILIAL",     "CDARVPROD",    "NMPRODUTO",    "SGUNIDADE",
+      "NMTIPORETI", "NMSERVICO",   "NMTIPOPRAT",   "NMPRATO",      "CDNMSERVICO",  "QTPREVITOTAL",
       "QTRETITOTAL"};
   return names;
 }
@@ -248,12 +247,11 @@ class ListReading {
     std::sort(lines.begin(), lines.end(), [](const Line* a, const Line* b) { return *a < *b; });
     const Names stock = BranchStock();
     const std::string branch = ListBranch();
-    const LayoutRowText writer("cdsRetGeralAgrup",
-                               {"CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",
-                                "NRSUBLOTE", "CDFILIAL", "CDARVPROD", "NMPRODUTO", "SGUNIDADE",
-                                "CDTIPORETI", "NMTIPORETI", "QTPREVISRETI", "QTEXTRARETI",
-                                "QTDEVOLVRETI", "QTRETIRADA", "VRUNILANCTO", "VRSALDOEST",
-                                "NRLINHA"});
+    const LayoutRowText writer(
+        "cdsRetGeralAgrup",
+        {"CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE", "CDFILIAL",
+         "CDARVPROD", "NMPRODUTO", "SGUNIDADE", "CDTIPORETI", "NMTIPORETI", "QTPREVISRETI",
+         "QTEXTRARETI", "QTDEVOLVRETI", "QTRETIRADA", "VRUNILANCTO", "VRSALDOEST", "NRLINHA"});
     int64_t number = 0;
     for (const Line* line : lines) {
       Row row = {line->code,
@@ -294,7 +292,8 @@ class ListReading {
           if (found == catalogue_.products.end()) return;  // a product no longer registered
           onRow(row);
           Join(row, found->second, written);
-          staged.spans.push_back({found->second.rank, Text(written[kNumber]), staged.text.size(), 0});
+          staged.spans.push_back(
+              {found->second.rank, Text(written[kNumber]), staged.text.size(), 0});
           writer.Append(staged.text, written);
           staged.spans.back().end = staged.text.size();
         });
@@ -331,8 +330,8 @@ class ListReading {
   }
 
   std::string ListBranch() {
-    const DataPacket found = db_.Query("SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA",
-                                       {{"IDLISTA", list_}});
+    const DataPacket found =
+        db_.Query("SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", list_}});
     return found.RowCount() ? TextAt(found, 0, "CDFILIAL") : std::string();
   }
 

@@ -90,9 +90,9 @@ class ListRowsTest : public ServerTest {
   void Twist() {
     auto sql = [&](const std::string& text) { Db().Execute(text, {{"IDLISTA", list}}); };
     // The first product sorts last, the next two share one tree code.
-    const DataPacket products = Db().Query(
-        "SELECT DISTINCT CDPRODUTO FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA ORDER BY 1",
-        {{"IDLISTA", list}});
+    const DataPacket products =
+        Db().Query("SELECT DISTINCT CDPRODUTO FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA ORDER BY 1",
+                   {{"IDLISTA", list}});
     ASSERT_GE(products.RowCount(), 3u);
     auto tree = [&](size_t product, const char* code) {
       Db().Execute("UPDATE PRODUTO SET CDARVPROD = :T WHERE CDPRODUTO = :P",
