@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/JsonEvents.h"
+#include "platform/Text.h"
 
 namespace rg {
 namespace {
@@ -211,7 +212,7 @@ class Parser {
       if (c == '\\')
         Escape();
       else if (c >= 0x80)
-        Utf8Sequence(c);
+        Utf8Sequence();
       else
         throw NotJson{};  // the end of the text or a control character
     }
@@ -266,30 +267,13 @@ class Parser {
     return code;
   }
 
-  // A multi-byte character whose first byte `lead` was read: the well-formed sequences
-  // of RFC 3629, so no overlong form, surrogate or code point above U+10FFFF.
-  void Utf8Sequence(int lead) {
-    int continuations = 0;
-    int low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      continuations = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      continuations = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      continuations = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      throw NotJson{};
-    }
-    text_ += static_cast<char>(lead);
-    for (int i = 0; i < continuations; ++i) {
-      const int c = Next();
-      if (c < (i == 0 ? low : 0x80) || c > (i == 0 ? high : 0xBF)) throw NotJson{};
-      text_ += static_cast<char>(c);
-    }
+  // A multi-byte character whose first byte was just read.
+  void Utf8Sequence() {
+    const char* lead = p_ - 1;
+    const size_t length = Utf8CharLength({lead, static_cast<size_t>(end_ - lead)});
+    if (length == 0) throw NotJson{};
+    text_.append(lead, length);
+    p_ = lead + length;
   }
 
   void Digits() {

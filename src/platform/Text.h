@@ -15,5 +15,8 @@ std::string Trim(std::string_view text);
 std::string_view TrimSpaces(std::string_view text);
 // "A;B;C" into its parts, each trimmed; empty parts dropped.
 std::vector<std::string> SplitList(std::string_view text, char separator = ';');
+// The length of the well-formed UTF-8 character (RFC 3629: no overlong form, surrogate or
+// code point above U+10FFFF) that `text` starts with, 0 when it starts with none.
+size_t Utf8CharLength(std::string_view text);
 
 }  // namespace rg

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/JsonTree.h"
+#include "platform/Text.h"
 #include "platform/TypedJsonReader.h"
 #include "platform/TypedJsonValue.h"
 
@@ -54,18 +55,57 @@ Variant FromTypedJson(const json& j, const std::string& path) {
 
 namespace {
 
-// Texts that need no escaping, the usual case of codes and names, go out as they are;
-// the others take the library's own escaping, which also refuses text that is not UTF-8.
+// Escaped as JSON libraries escape text: the quote, the backslash and the control
+// characters, with their short forms where JSON has them; characters of other languages
+// go as they are, and a text that is not UTF-8 has no JSON form.
 void AppendText(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-  });
-  if (!plain) {
-    out += json(std::string(text)).dump();
-    return;
-  }
   out += '"';
-  out += text;
+  size_t plain = 0;  // where the run not yet written starts
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const size_t length = Utf8CharLength(text.substr(i));
+      if (length == 0) throw EJsonError(ErrorCode::TextNotUtf8);
+      i += length;
+      continue;
+    }
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    out.append(text, plain, i - plain);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+      }
+    }
+    plain = ++i;
+  }
+  out.append(text, plain);
   out += '"';
 }
 

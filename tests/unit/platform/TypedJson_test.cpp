@@ -231,5 +231,22 @@ TEST(TypedJsonTest, RefusesToEncodeWhatJsonCannotCarry) {
   for (const Variant& value : cases) EXPECT_THROW(EncodeTypedJson(value), EJsonError);
 }
 
+// Texts are escaped as the JSON library escapes them, and refused where it refuses them.
+TEST(TypedJsonTest, TextsAreEscapedAsTheJsonLibraryEscapesThem) {
+  std::string controls;
+  for (char c = 0; c < 0x20; ++c) controls += c;
+  const std::string texts[] = {
+      "",       "plain", "a\"quote\"",     "back\\slash",
+      controls, "\x7f",  "SERVI\xC3\x87O", "a\xE2\x82\xAC\xF0\x9F\x98\x80z"};
+  for (const std::string& text : texts)
+    EXPECT_EQ(EncodeTypedJson(Variant(text)), nlohmann::json(text).dump()) << text;
+  const std::string notUtf8[] = {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                 "\xE2\x82", "\x80",         "ok\xFF"};
+  for (const std::string& text : notUtf8) {
+    EXPECT_THROW(nlohmann::json(text).dump(), nlohmann::json::type_error) << text;
+    EXPECT_THROW(EncodeTypedJson(Variant(text)), EJsonError) << text;
+  }
+}
+
 }  // namespace
 }  // namespace rg
