@@ -7,6 +7,7 @@
 
 #include "db/SqlDateTime.h"
 #include "platform/Errors.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -158,6 +159,11 @@ class ResultReader {
   }
 
   void ReadRowInto(Row& row) {
+    // Each column call takes the connection's mutex; held once here, they take it again
+    // as its owner, which costs no atomic operation.
+    sqlite3_mutex* mutex = sqlite3_db_mutex(sqlite3_db_handle(stmt_));
+    sqlite3_mutex_enter(mutex);
+    const ScopeExit leave([mutex] { sqlite3_mutex_leave(mutex); });
     row.clear();
     row.reserve(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i) row.push_back(ReadValue(static_cast<int>(i)));
