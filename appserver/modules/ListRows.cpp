@@ -15,6 +15,7 @@
 
 #include "appserver/modules/Packets.h"
 #include "appserver/modules/WithdrawalStore.h"
+#include "appserver/storage/QueryAside.h"
 #include "appserver/storage/Rows.h"
 
 namespace rg::app {
@@ -278,25 +279,25 @@ class ListReading {
   }
 
  private:
+  // The rows are made text aside while the cursor reads on.
   template <typename OnRow>
   StagedRows Read(std::string_view table, std::string_view layout, OnRow onRow) {
     StagedRows staged;
     const LayoutRowText writer(layout, WrittenColumns());
     Row written(kWrittenCount);
-    db_.QueryEach(
-        std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table) +
-            " WHERE IDLISTA = :IDLISTA",
-        {{"IDLISTA", list_}}, [](const std::vector<std::string>&) {},
-        [&](Row& row) {
-          const auto found = catalogue_.products.find(Text(row[kProductCode]));
-          if (found == catalogue_.products.end()) return;  // a product no longer registered
-          onRow(row);
-          Join(row, found->second, written);
-          staged.spans.push_back(
-              {found->second.rank, Text(written[kNumber]), staged.text.size(), 0});
-          writer.Append(staged.text, written);
-          staged.spans.back().end = staged.text.size();
-        });
+    QueryEachAside(db_,
+                   std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table) +
+                       " WHERE IDLISTA = :IDLISTA",
+                   {{"IDLISTA", list_}}, [&](Row& row) {
+                     const auto found = catalogue_.products.find(Text(row[kProductCode]));
+                     if (found == catalogue_.products.end()) return;  // no longer registered
+                     onRow(row);
+                     Join(row, found->second, written);
+                     staged.spans.push_back(
+                         {found->second.rank, Text(written[kNumber]), staged.text.size(), 0});
+                     writer.Append(staged.text, written);
+                     staged.spans.back().end = staged.text.size();
+                   });
     return staged;
   }
 
