@@ -103,8 +103,12 @@ constexpr const char* kCopyPlanning =
 
 // PostgreSQL plans from statistics that a day of new rows leaves behind: taken for a
 // handful of rows, the list's reads would join them by rescanning, minutes for a big day.
+// Only the columns the methods look rows up by need them.
 void RefreshStatistics(Database& db) {
-  if (db.Dialect() == "postgresql") db.ExecuteScript("ANALYZE TMPRETGERAL; ANALYZE TMPRATGERAL");
+  constexpr const char* kKeys =
+      " (IDLISTA, IDCONSPLAN, CDFILIAL, DTRETIRADA, NRRETGERAL, CDPRODUTO)";
+  if (db.Dialect() == "postgresql")
+    db.ExecuteScript(std::string("ANALYZE TMPRETGERAL") + kKeys + "; ANALYZE TMPRATGERAL" + kKeys);
 }
 
 // One detail row per planned product and dish; where the branch apportions its
