@@ -9,6 +9,7 @@
 
 #include "db/SqlDateTime.h"
 #include "platform/Errors.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -326,14 +327,35 @@ DataPacket PostgresDatabase::Query(const std::string& sql, const SqlParams& para
 
 // The result stays in libpq's own compact text form; only one row at a time becomes
 // values.
+// Rows come one result each as the server sends them, so reading them goes on while
+// the server still produces the rest, and the answer is never held whole. Every result
+// is taken before leaving, whatever the sinks raise, so the connection stays usable.
 void PostgresDatabase::QueryEach(const std::string& sql, const SqlParams& params,
                                  const ColumnsSink& columns, const RowSink& row) {
-  Result result = Run(Handle(), sql, params);
-  const std::vector<FieldDef> defs = FieldsOf(result.get());
-  columns(ColumnNames(defs));
+  PGconn* conn = Handle();
+  const PositionalSql positional = ToPositionalSql(sql);
+  const BoundParams bound(positional.names, params);
+  if (!PQsendQueryParams(conn, positional.text.c_str(), bound.Count(), bound.Types(),
+                         bound.Values(), nullptr, nullptr, 0))
+    throw EDatabaseError(DatabaseErrorText(Failure(nullptr, conn), sql));
+  const ScopeExit drain([conn] {
+    while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+  });
+  if (!PQsetSingleRowMode(conn))
+    throw EDatabaseError(DatabaseErrorText(Failure(nullptr, conn), sql));
+  std::vector<FieldDef> defs;
   Row values;
-  for (int r = 0; r < PQntuples(result.get()); ++r) {
-    ReadRow(result.get(), r, defs, values);
+  while (PGresult* next = PQgetResult(conn)) {
+    const Result result(next, &PQclear);
+    const ExecStatusType status = PQresultStatus(next);
+    if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+      throw EDatabaseError(DatabaseErrorText(Failure(next, conn), sql));
+    if (defs.empty()) {
+      defs = FieldsOf(next);
+      columns(ColumnNames(defs));
+    }
+    if (status == PGRES_TUPLES_OK) continue;  // the end of the rows
+    ReadRow(next, 0, defs, values);
     row(values);
   }
 }

@@ -148,6 +148,31 @@ TEST_P(DatabaseTest, QueryEachYieldsTheRowsQueryReads) {
   EXPECT_EQ(yielded.back(), rows.back());
 }
 
+// A sink that raises and a statement that fails after its first rows both reach the
+// caller, and leave the connection ready for the next statement.
+TEST_P(DatabaseTest, QueryEachStoppedMidwayLeavesTheConnectionUsable) {
+  db_->ExecuteScript("CREATE TABLE T (I BIGINT)");
+  db_->InsertRows("T", {"I"}, {{int64_t{1}}, {int64_t{2}}, {int64_t{3}}, {int64_t{4}}});
+  const auto noColumns = [](const std::vector<std::string>&) {};
+  int seen = 0;
+  EXPECT_THROW(db_->QueryEach("SELECT I FROM T ORDER BY I", {}, noColumns,
+                              [&](Row&) {
+                                if (++seen == 2) throw EAbort();
+                              }),
+               EAbort);
+  EXPECT_EQ(seen, 2);
+  seen = 0;
+  db_->QueryEach("SELECT I FROM T", {}, noColumns, [&](Row&) { ++seen; });
+  EXPECT_EQ(seen, 4);
+  // The third row's value is past the largest integer on both databases.
+  int rows = 0;
+  EXPECT_THROW(db_->QueryEach("SELECT ABS(-9223372036854775805 - I) AS N FROM T", {}, noColumns,
+                              [&](Row&) { ++rows; }),
+               EDatabaseError);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(db_->Query("SELECT I FROM T").RowCount(), 4u);
+}
+
 // Rows loaded in bulk read back as one statement per row would have stored them, texts
 // that would end a COPY field or row included; a row of the wrong width stores nothing.
 TEST_P(DatabaseTest, InsertRowsStoresEveryValueAsGiven) {
