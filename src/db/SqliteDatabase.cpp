@@ -193,10 +193,13 @@ class ResultReader {
     bool decided = false;
   };
 
+  // The column's value is read through one call: the connection's mutex, which the
+  // value's own calls need, is held for the whole row.
   Variant ReadValue(int i) {
-    int kind = sqlite3_column_type(stmt_, i);
+    sqlite3_value* value = sqlite3_column_value(stmt_, i);
+    const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL) return {};
-    Column& column = columns_[i];
+    Column& column = columns_[static_cast<size_t>(i)];
     if (!column.decided) {
       column.def.type = kind == SQLITE_INTEGER ? FieldType::Integer
                         : kind == SQLITE_FLOAT ? FieldType::Float
@@ -205,55 +208,55 @@ class ResultReader {
     }
     switch (column.def.type) {
       case FieldType::Integer:
-        return ReadInteger(column, i, kind);
+        return ReadInteger(column, value, kind);
       case FieldType::Float:
-        return ReadFloat(column, i, kind);
+        return ReadFloat(column, value, kind);
       case FieldType::Boolean:
-        return ReadBoolean(column, i, kind);
+        return ReadBoolean(column, value, kind);
       case FieldType::DateTime:
-        return ReadDateTime(column, i);
+        return ReadDateTime(column, value);
       default:
-        return Text(i);
+        return Text(value);
     }
   }
 
-  Variant ReadInteger(Column& column, int i, int kind) {
-    if (kind == SQLITE_INTEGER) return static_cast<int64_t>(sqlite3_column_int64(stmt_, i));
+  static Variant ReadInteger(Column& column, sqlite3_value* v, int kind) {
+    if (kind == SQLITE_INTEGER) return static_cast<int64_t>(sqlite3_value_int64(v));
     // A whole REAL stays an integer; the first fraction turns the column into floats.
-    Variant number = ReadFloat(column, i, kind);
+    Variant number = ReadFloat(column, v, kind);
     double value = number.ToDouble();
     if (value == std::trunc(value) && std::abs(value) < 9e15) return static_cast<int64_t>(value);
     column.def.type = FieldType::Float;
     return number;
   }
 
-  Variant ReadFloat(const Column& column, int i, int kind) {
-    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_column_double(stmt_, i);
-    std::string text = Text(i);
+  static Variant ReadFloat(const Column& column, sqlite3_value* v, int kind) {
+    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_value_double(v);
+    const std::string_view text = Text(v);
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) NotA(column, "number");
     return value;
   }
 
-  Variant ReadBoolean(const Column& column, int i, int kind) {
-    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_column_double(stmt_, i) != 0;
-    std::string text = UpperCase(Text(i));
+  static Variant ReadBoolean(const Column& column, sqlite3_value* v, int kind) {
+    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_value_double(v) != 0;
+    std::string text = UpperCase(Text(v));
     if (text == "TRUE" || text == "1") return true;
     if (text == "FALSE" || text == "0") return false;
     NotA(column, "Boolean");
   }
 
-  Variant ReadDateTime(const Column& column, int i) {
-    std::optional<TDateTime> date = ParseSqlDateTime(Text(i));
+  static Variant ReadDateTime(const Column& column, sqlite3_value* v) {
+    std::optional<TDateTime> date = ParseSqlDateTime(Text(v));
     if (!date) NotA(column, "date");
     return *date;
   }
 
-  std::string Text(int i) {
-    const unsigned char* text = sqlite3_column_text(stmt_, i);
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+  // Valid until the value is read again.
+  static std::string_view Text(sqlite3_value* v) {
+    const unsigned char* text = sqlite3_value_text(v);
+    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(v))};
   }
 
   // The value itself stays out of the message: it may be user data.
