@@ -4,6 +4,7 @@
 // way. A join or a sort in the database would touch the small tables once per row and
 // sort whole rows, the most of an open's time at a big day.
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,13 +83,18 @@ std::string Text(const Variant& value) {
 }
 
 // Keys of several columns joined by a separator no code holds.
-std::string KeyOf(const Row& row, std::initializer_list<size_t> columns) {
+template <typename Columns>
+std::string KeyOf(const Row& row, const Columns& columns) {
   std::string key;
+  bool first = true;
   for (const size_t column : columns) {
-    if (!key.empty()) key += '\x1f';
+    if (!std::exchange(first, false)) key += '\x1f';
     key += Text(row[column]);
   }
   return key;
+}
+std::string KeyOf(const Row& row, std::initializer_list<size_t> columns) {
+  return KeyOf<std::initializer_list<size_t>>(row, columns);
 }
 
 struct Product {
@@ -103,12 +109,9 @@ Names NamesOf(Database& db, const std::string& sql, const SqlParams& params = {}
   const DataPacket found = db.Query(sql, params);
   Names names;
   const size_t last = found.Fields().size() - 1;
-  for (size_t r = 0; r < found.RowCount(); ++r) {
-    const Row& row = found.Rows()[r];
-    std::string key;
-    for (size_t c = 0; c < last; ++c) key += (c ? "\x1f" : "") + Text(row[c]);
-    names[key] = row[last];
-  }
+  std::vector<size_t> keys(last);
+  std::iota(keys.begin(), keys.end(), size_t{0});
+  for (const Row& row : found.Rows()) names[KeyOf(row, keys)] = row[last];
   return names;
 }
 
