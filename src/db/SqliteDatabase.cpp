@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "db/SqlDateTime.h"
 #include "platform/Errors.h"
@@ -57,6 +59,12 @@ FieldType DeclaredType(const std::string& declared) {
   return FieldType::String;
 }
 
+// The text a day was last bound from, kept until the next rows are bound.
+struct DayText {
+  TDateTime value;
+  std::string text;
+};
+
 class Statement {
  public:
   Statement(sqlite3* db, const std::string& sql) : db_(db), sql_(sql) {
@@ -87,11 +95,20 @@ class Statement {
     }
   }
 
-  // Values by position, for a statement written with "?" placeholders.
-  void BindRow(const Row& values) {
+  // The values of `count` rows from `first` by position, for a statement written with
+  // "?" placeholders. Texts are bound where they are, without SQLite's copy: the rows
+  // must stay as they are until the next BindRows or the statement's end.
+  void BindRows(const std::vector<Row>& rows, size_t first, size_t count) {
     sqlite3_reset(stmt_);
-    for (size_t i = 0; i < values.size(); ++i)
-      if (BindValue(static_cast<int>(i) + 1, "?", values[i]) != SQLITE_OK) Fail(db_, sql_);
+    // Sized before any text is bound from it: growing it would move the texts bound.
+    const size_t values = count * rows[first].size();
+    if (dayTexts_.size() < values) dayTexts_.resize(values);
+    int index = 0;
+    for (size_t r = first; r < first + count; ++r)
+      for (const Variant& value : rows[r]) {
+        if (BindInPlace(index + 1, value, dayTexts_[index]) != SQLITE_OK) Fail(db_, sql_);
+        ++index;
+      }
   }
 
   // True while there is a row to read.
@@ -126,10 +143,26 @@ class Statement {
     return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
                              SQLITE_TRANSIENT);
   }
+  int BindStatic(int index, std::string_view text) {
+    return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                             SQLITE_STATIC);
+  }
+  // A column's day is written once while the rows keep the same one, as a day's rows do.
+  int BindInPlace(int index, const Variant& value, DayText& day) {
+    if (value.Type() == VarType::String) return BindStatic(index, *value.StringIf());
+    if (value.Type() != VarType::DateTime) return BindValue(index, "?", value);
+    const TDateTime when = value.ToDateTime();
+    if (day.text.empty() || day.value.value != when.value) {
+      day.text = SqlDateTimeText(when);
+      day.value = when;
+    }
+    return BindStatic(index, day.text);
+  }
 
   sqlite3* db_;
   const std::string& sql_;
   sqlite3_stmt* stmt_ = nullptr;
+  std::vector<DayText> dayTexts_;  // by parameter, bound in place by BindRows
 };
 
 // Builds the packet column by column: a column without a declared type takes the type
@@ -329,24 +362,59 @@ int64_t SqliteDatabase::ExecuteCount(const std::string& sql, const SqlParams& pa
   return sqlite3_changes64(db_);
 }
 
-// One prepared statement for all the rows: SQLite's own fastest way to load a table.
-void SqliteDatabase::InsertRows(const std::string& table, const std::vector<std::string>& columns,
-                                const std::vector<Row>& rows) {
-  if (rows.empty()) return;
+namespace {
+
+// "INSERT INTO T (A, B) VALUES (?, ?)" and, after a line break, one more "(?, ?)" for
+// each further row, so that an error names the statement by its first line, as for one
+// row.
+std::string InsertSql(const std::string& table, const std::vector<std::string>& columns,
+                      size_t rows) {
   std::string names, marks;
   for (const std::string& column : columns) {
     names += (names.empty() ? "" : ", ") + column;
-    marks += marks.empty() ? "?" : ", ?";
+    marks += marks.empty() ? "(?" : ", ?";
   }
-  const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+  marks += ')';
+  std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES " + marks;
+  for (size_t i = 1; i < rows; ++i) sql += "\n, " + marks;
+  return sql;
+}
+
+// SQLite opens the table and each of its indexes once a statement, which costs more than
+// a row; a few dozen rows a statement take most of that out.
+constexpr size_t kRowsPerInsert = 256;
+
+}  // namespace
+
+// A few prepared statements of many rows each, reused for all the rows.
+void SqliteDatabase::InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                                const std::vector<Row>& rows) {
+  if (rows.empty()) return;
   // Checked before the first row goes in, so a refusal stores none of them.
   for (const Row& row : rows)
     if (row.size() != columns.size())
-      throw EDatabaseError(DatabaseErrorText(ErrorText(ErrorCode::RowWidthMismatch), sql));
-  Statement statement(Handle(), sql);
-  for (const Row& row : rows) {
-    statement.BindRow(row);
-    while (statement.Step()) {
+      throw EDatabaseError(
+          DatabaseErrorText(ErrorText(ErrorCode::RowWidthMismatch), InsertSql(table, columns, 1)));
+  const size_t variables =
+      static_cast<size_t>(sqlite3_limit(Handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+  const size_t perStatement =
+      std::clamp<size_t>(variables / std::max<size_t>(columns.size(), 1), 1, kRowsPerInsert);
+  std::string sql;
+  std::unique_ptr<Statement> statement;
+  // Each bind takes the connection's mutex; held once a statement, they take it again as
+  // its owner, which costs no atomic operation.
+  sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
+  for (size_t first = 0; first < rows.size(); first += perStatement) {
+    const size_t count = std::min(perStatement, rows.size() - first);
+    if (!statement || count != perStatement) {
+      statement.reset();
+      sql = InsertSql(table, columns, count);
+      statement = std::make_unique<Statement>(db_, sql);
+    }
+    sqlite3_mutex_enter(mutex);
+    const ScopeExit leave([mutex] { sqlite3_mutex_leave(mutex); });
+    statement->BindRows(rows, first, count);
+    while (statement->Step()) {
     }
   }
 }

@@ -202,6 +202,32 @@ TEST_P(DatabaseTest, InsertRowsStoresEveryValueAsGiven) {
   EXPECT_EQ(db_->Query("SELECT N FROM T WHERE N > 4").RowCount(), 0u);
 }
 
+// A day's load is more rows than one statement takes: every row lands with its own
+// values, days that change from row to row and texts longer than a value holds inline
+// included, and one duplicate among them refuses the load.
+TEST_P(DatabaseTest, InsertRowsStoresManyRowsEachWithItsOwnValues) {
+  db_->ExecuteScript(
+      "CREATE TABLE T (N BIGINT PRIMARY KEY, S VARCHAR(40), D TIMESTAMP, F DOUBLE PRECISION)");
+  std::vector<Row> rows;
+  for (int n = 0; n < 1000; ++n)
+    rows.push_back({int64_t{n}, std::string(n % 7 == 0 ? 30 : 3, static_cast<char>('a' + n % 26)),
+                    n % 5 == 0 ? Variant() : Variant(EncodeDate(2027, 3, 1) + (n / 10) % 4),
+                    n * 0.25});
+  Transaction transaction(*db_);
+  db_->InsertRows("T", {"N", "S", "D", "F"}, rows);
+  transaction.Commit();
+  const DataPacket stored = db_->Query("SELECT N, S, D, F FROM T ORDER BY N");
+  ASSERT_EQ(stored.RowCount(), rows.size());
+  for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(stored.RowAt(r), rows[r]) << "row " << r;
+
+  rows.push_back(rows[600]);
+  for (Row& row : rows) row[0] = row[0].ToInt() + 1000;
+  EXPECT_EQ(CodeOf([&] {
+              db_->InsertRows("T", {"N", "S", "D", "F"}, rows);
+            }),
+            ErrorCode::UniqueViolation);
+}
+
 TEST_P(DatabaseTest, ParametersAreBoundNeverSpliced) {
   db_->ExecuteScript("CREATE TABLE T (S VARCHAR(40))");
   const char* tricky = "O'Brien: it's -- here";
