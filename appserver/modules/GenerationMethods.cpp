@@ -93,6 +93,7 @@ struct Generation {
 };
 
 std::string TrimmedText(const Variant& value) {
+  if (const TextIf text = value.StringIf()) return Trim(*text);
   return Trim(value.IsNull() ? std::string() : value.ToString());
 }
 
@@ -145,7 +146,8 @@ void Generate(Generation& g, const PacketFields& f, const Row& source) {
   if (!moved) g.servicesNotMoved.insert(TrimmedText(f.Of(source, RowField("CDSERVCPLA"))));
   Row row = {g.branch, g.day, number, g.origin, g.userBranch, g.op, moved ? "S" : "N"};
   row.reserve(std::size(kGeneratedColumns) + std::size(kRowFields));
-  for (size_t i = 0; i < std::size(kRowFields); ++i) row.push_back(Stored(f, source, i));
+  for (size_t i = 0; i < std::size(kRowFields); ++i)
+    row.push_back(i == RowField("QTRETIRADA") ? Variant(withdrawn) : Stored(f, source, i));
   g.generated.push_back(std::move(row));
 }
 
@@ -214,6 +216,7 @@ Variant Insert(Database& db, Args& args, const char* origin) {
   RefuseServicesWithdrawn(db, g, rows);
   g.nextNumber = NextRowNumber(db, g.branch, g.day);
   const PacketFields fields(rows);
+  g.generated.reserve(rows.RowCount());
   for (const Row& row : rows.Rows()) Generate(g, fields, row);
   StoreGenerated(db, g);
   transaction.Commit();

@@ -112,18 +112,17 @@ StockDraws::StockDraws(Database& db, const std::string& branch) {
          NumberAt(rows, i, "VRCUSTPROD")});
 }
 
-std::vector<StockDraws::Position*> StockDraws::Matching(const std::string& product,
-                                                        const StockPlace& where) {
-  std::vector<Position*> found;
+const std::vector<StockDraws::Position*>& StockDraws::Matching(const std::string& product,
+                                                               const StockPlace& where) {
+  matching_.clear();
   const auto of = positions_.find(product);
-  if (of == positions_.end()) return found;
+  if (of == positions_.end()) return matching_;
   for (Position& p : of->second)
-    if (Matches(p.place, where)) found.push_back(&p);
-  return found;
+    if (Matches(p.place, where)) matching_.push_back(&p);
+  return matching_;
 }
 
-void StockDraws::Take(const Movement& m, const Position& from, double quantity) {
-  const double taken = RoundDec(quantity, 5);
+void StockDraws::Take(const Movement& m, const Position& from, double taken) {
   movements_.push_back({m.branch, m.product, from.place.storeRoom, from.place.place, from.place.lot,
                         from.place.subLot, m.day, m.rowNumber, taken, from.cost, m.op});
   if (firstNumber_.empty() || m.rowNumber < firstNumber_) firstNumber_ = m.rowNumber;
@@ -131,7 +130,7 @@ void StockDraws::Take(const Movement& m, const Position& from, double quantity) 
 }
 
 bool StockDraws::Draw(const Movement& m, bool allowNegative) {
-  const std::vector<Position*> positions = Matching(m.product, m.where);
+  const std::vector<Position*>& positions = Matching(m.product, m.where);
   if (positions.empty()) return false;
   double available = 0;
   for (const Position* p : positions) available += std::max(0.0, p->quantity);
@@ -143,8 +142,9 @@ bool StockDraws::Draw(const Movement& m, bool allowNegative) {
     const double share =
         i == last ? remaining : std::min(remaining, std::max(0.0, positions[i]->quantity));
     if (share <= 0) continue;
-    Take(m, *positions[i], share);
-    positions[i]->quantity -= RoundDec(share, 5);
+    const double taken = RoundDec(share, 5);
+    Take(m, *positions[i], taken);
+    positions[i]->quantity -= taken;
     remaining -= share;
   }
   return true;

@@ -61,10 +61,14 @@ class StockDraws {
     StockPlace place;
     double quantity = 0, cost = 0;
   };
-  std::vector<Position*> Matching(const std::string& product, const StockPlace& where);
-  void Take(const Movement& m, const Position& from, double quantity);
+  // The positions of `product` that `where` matches, in drawing order; valid until the
+  // next call.
+  const std::vector<Position*>& Matching(const std::string& product, const StockPlace& where);
+  // Records the movement of `taken`, already rounded, out of `from`.
+  void Take(const Movement& m, const Position& from, double taken);
 
   std::map<std::string, std::vector<Position>> positions_;  // by product, in drawing order
+  std::vector<Position*> matching_;  // Matching's answer, kept to spare a vector a draw
   std::vector<Row> movements_;
   std::string firstNumber_, lastNumber_;
 };
