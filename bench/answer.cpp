@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -157,6 +158,23 @@ void BM_DecodeAndLoad(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DecodeAndLoad)->Unit(benchmark::kMillisecond);
+
+// The load alone: the answer decoded outside the timing, then handed to the sets.
+void BM_LoadDecoded(benchmark::State& state) {
+  const std::string& text = AnswerText();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Variant answer = DecodeStreaming(text);
+    auto day = std::make_unique<DaySets>();
+    state.ResumeTiming();
+    day->Load(std::move(answer));
+    benchmark::DoNotOptimize(day->sets[0].RecordCount());
+    state.PauseTiming();
+    day.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadDecoded)->Unit(benchmark::kMillisecond);
 
 constexpr const char* kPeakWay = "RETGERAL_BENCH_PEAK_WAY";
 constexpr const char* kPeakText = "RETGERAL_BENCH_PEAK_TEXT";
