@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/DataSet.h"
 #include "platform/DataSetImpl.h"
@@ -113,21 +114,31 @@ bool NeedsConversion(const LoadPlan& plan, size_t column, const Variant& value) 
          !StoresAsIs(plan.layout[column], value);
 }
 
+// Rows the set may change: those of a packet handed over to it, whose values are
+// converted in place; other rows are only read.
+template <typename RowAt>
+constexpr bool kTakesRows =
+    !std::is_const_v<std::remove_pointer_t<std::invoke_result_t<const RowAt&, size_t>>>;
+
 // The values that need converting, in row order, converted before anything changes so
 // that a value that cannot be read refuses the whole load. `rowAt(r)` gives the source
-// values of row r.
+// values of row r. Rows the set takes get the converted values in place of theirs, and
+// nothing is answered.
 template <typename RowAt>
 std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan, size_t rows,
                                      const RowAt& rowAt) {
   std::vector<Variant> converted;
   if (std::find(plan.check.begin(), plan.check.end(), 1) == plan.check.end()) return converted;
   for (size_t r = 0; r < rows; ++r) {
-    const Variant* row = rowAt(r);
+    auto* row = rowAt(r);
     for (size_t c = 0; c < plan.layout.size(); ++c) {
-      const Variant& value = row[plan.source[c]];
+      auto& value = row[plan.source[c]];
       if (!NeedsConversion(plan, c, value)) continue;
       try {
-        converted.push_back(ToFieldValue(plan.layout[c], value));
+        if constexpr (kTakesRows<RowAt>)
+          value = ToFieldValue(plan.layout[c], value);
+        else
+          converted.push_back(ToFieldValue(plan.layout[c], value));
       } catch (const Exception& e) {
         throw EDatabaseError(ErrorCode::DataNotLoaded,
                              set.Name() + ": row " + std::to_string(r + 1) +
@@ -159,6 +170,8 @@ void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows,
     for (size_t c = 0; c < width; ++c, ++at) {
       Variant& out = at < reused ? values[at] : values.emplace_back();
       const Variant& value = row[plan.source[c]];
+      // Rows taken were converted in place. Their long texts are copied all the same:
+      // moved, they would keep the pages of the freed rows in use.
       if (anyConverted && NeedsConversion(plan, c, value))
         out = std::move(*next++);
       else

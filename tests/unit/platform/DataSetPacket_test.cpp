@@ -118,6 +118,12 @@ TEST_F(PacketFixture, ValuesAreReadAsTheFieldTypesOrRefusedNamingFieldAndRow) {
   }
   EXPECT_EQ(set.RecordCount(), 1);
   EXPECT_EQ(set.FieldByName("CODE").AsString(), "K");
+  // Handed over, the packet has its values converted where they lie: the refusal must
+  // still come before the set changes.
+  EXPECT_THROW(set.SetData(Variant(std::move(packet))), EDatabaseError);
+  EXPECT_EQ(set.RecordCount(), 1);
+  EXPECT_EQ(set.FieldByName("CODE").AsString(), "K");
+  EXPECT_EQ(set.FieldByName("LOC").AsString(), "L3    ");
 }
 
 TEST_F(PacketFixture, ExtraPacketFieldsTravelAlongAfterTheLayout) {
