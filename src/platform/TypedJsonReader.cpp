@@ -74,6 +74,21 @@ struct TypedJsonReader::Aside {
 };
 
 TypedJsonReader::TypedJsonReader(std::string path) : path_(std::move(path)) {}
+
+// Most values of a large answer are the scalars of packet rows: while nothing else is
+// under way (no fault, nothing passed over, the row not nested too deeply for a value),
+// they go straight into their row. A scalar neither opens nor closes a value, so the
+// whole value's span is left as it is.
+TypedJsonReader::Frame* TypedJsonReader::RowTakingScalars() {
+  if (fault_ || aside_ || frames_.empty()) return nullptr;
+  Frame& top = frames_.back();
+  return top.kind == Frame::Kind::PacketRow && top.depth < kMaxDepth ? &top : nullptr;
+}
+
+void TypedJsonReader::AddToRow(Frame& row, Variant value) {
+  row.items.push_back(std::move(value));
+  ++row.index;
+}
 TypedJsonReader::~TypedJsonReader() = default;
 TypedJsonReader::TypedJsonReader(TypedJsonReader&&) noexcept = default;
 TypedJsonReader& TypedJsonReader::operator=(TypedJsonReader&&) noexcept = default;
@@ -135,16 +150,19 @@ void TypedJsonReader::On(Step step, const Forward& forward, const Handle& handle
 }
 
 void TypedJsonReader::Null() {
+  if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant());
   On(
       Step::Scalar, [](JsonEvents& e) { e.Null(); }, [&] { Scalar(Variant()); });
 }
 
 void TypedJsonReader::Boolean(bool value) {
+  if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
   On(
       Step::Scalar, [&](JsonEvents& e) { e.Boolean(value); }, [&] { Scalar(Variant(value)); });
 }
 
 void TypedJsonReader::Integer(int64_t value) {
+  if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
   On(
       Step::Scalar, [&](JsonEvents& e) { e.Integer(value); }, [&] { Scalar(Variant(value)); });
 }
@@ -156,6 +174,8 @@ void TypedJsonReader::Unsigned(uint64_t value) {
 }
 
 void TypedJsonReader::Float(double value) {
+  if (std::isfinite(value))
+    if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
   On(
       Step::Scalar, [&](JsonEvents& e) { e.Float(value); },
       [&] {
@@ -168,6 +188,7 @@ void TypedJsonReader::Float(double value) {
 }
 
 void TypedJsonReader::String(const std::string& value) {
+  if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
   On(
       Step::Scalar, [&](JsonEvents& e) { e.String(value); }, [&] { Text(value); });
 }
@@ -298,9 +319,8 @@ void TypedJsonReader::Open(bool object) {
     default: {  // Rows
       if (object) Scalar(Variant());
       const Frame& packet = frames_[frames_.size() - 2];
-      Frame row(Kind::PacketRow, top.depth);
-      if (packet.hasFields) row.items.reserve(packet.fields.size());
-      frames_.push_back(std::move(row));
+      const size_t width = packet.hasFields ? packet.fields.size() : 0;
+      frames_.emplace_back(Kind::PacketRow, top.depth).items.reserve(width);
     }
   }
 }
@@ -356,12 +376,12 @@ void TypedJsonReader::Deliver(Variant value) {
 }
 
 void TypedJsonReader::EndRow() {
-  Frame row = std::move(frames_.back());
+  Row row = std::move(frames_.back().items);
   frames_.pop_back();
   Frame& packet = frames_[frames_.size() - 2];
-  if (packet.hasFields && row.items.size() != packet.fields.size())
+  if (packet.hasFields && row.size() != packet.fields.size())
     Fail(ChildPath(), RowOfWidth(packet.fields.size()));
-  packet.rows.push_back(std::move(row.items));
+  packet.rows.push_back(std::move(row));
   ++frames_.back().index;
 }
 

@@ -58,6 +58,8 @@ class TypedJsonReader final : public JsonEvents {
   int ChildDepth() const;
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const;
 
+  Frame* RowTakingScalars();
+  static void AddToRow(Frame& row, Variant value);
   void Scalar(Variant value);
   void Text(const std::string& text);
   void Open(bool object);
