@@ -28,9 +28,9 @@ struct EventLog final : rg::JsonEvents {
   void Integer(int64_t value) override { Put('i', &value, sizeof value); }
   void Unsigned(uint64_t value) override { Put('u', &value, sizeof value); }
   void Float(double value) override { Put('d', &value, sizeof value); }
-  void String(const std::string& value) override { Put('s', value.data(), value.size()); }
+  void String(std::string_view value) override { Put('s', value.data(), value.size()); }
   void StartObject() override { Put('{'); }
-  void Key(const std::string& key) override { Put('k', key.data(), key.size()); }
+  void Key(std::string_view key) override { Put('k', key.data(), key.size()); }
   void EndObject() override { Put('}'); }
   void StartArray() override { Put('['); }
   void EndArray() override { Put(']'); }

@@ -2,7 +2,7 @@
 
 namespace rg {
 
-void JsonObjectRouter::Key(const std::string& key) {
+void JsonObjectRouter::Key(std::string_view key) {
   if (!object_) return;
   if (depth_ == 1)
     member_ = choose_(key);

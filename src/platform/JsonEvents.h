@@ -1,7 +1,8 @@
 #pragma once
 // JSON read as a stream of events instead of a tree, for the large answers of the wire:
 // a reader builds the values it wants as the text goes by, and nothing else stays in
-// memory.
+// memory. A string or key is seen in place, most often in the text itself: the view is
+// good for the call only.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,9 +18,9 @@ class JsonEvents {
   virtual void Integer(int64_t value) = 0;
   virtual void Unsigned(uint64_t value) = 0;  // only above the range of int64_t
   virtual void Float(double value) = 0;
-  virtual void String(const std::string& value) = 0;
+  virtual void String(std::string_view value) = 0;
   virtual void StartObject() = 0;
-  virtual void Key(const std::string& key) = 0;
+  virtual void Key(std::string_view key) = 0;
   virtual void EndObject() = 0;
   virtual void StartArray() = 0;
   virtual void EndArray() = 0;
@@ -76,7 +77,7 @@ class JsonContainerReader : public JsonEvents {
   void Float(double value) override {
     Self().On(Step::Scalar, [&](JsonEvents& e) { e.Float(value); });
   }
-  void String(const std::string& value) override {
+  void String(std::string_view value) override {
     Self().On(Step::Scalar, [&](JsonEvents& e) { e.String(value); });
   }
   void StartObject() override {
@@ -106,12 +107,12 @@ class JsonContainerReader : public JsonEvents {
 // only followed to its end.
 class JsonObjectRouter final : public JsonContainerReader<JsonObjectRouter, JsonContainer::Object> {
  public:
-  using Choose = std::function<JsonEvents*(const std::string& key)>;
+  using Choose = std::function<JsonEvents*(std::string_view key)>;
   explicit JsonObjectRouter(Choose choose) : choose_(std::move(choose)) {}
 
   bool IsObject() const { return object_; }
 
-  void Key(const std::string& key) override;
+  void Key(std::string_view key) override;
 
  private:
   friend JsonContainerReader;

@@ -1,13 +1,17 @@
 // The JSON text parser behind ReadJsonEvents. A large answer spends most of its decode
-// here, so it reads the text in place: plain runs of a string are appended whole and
-// numbers are converted from the text itself. It follows RFC 8259 strictly, as the
+// here, so it reads the text in place: a string without escapes is handed on as a view
+// of the text, plain runs are found eight bytes at a time, and numbers are converted
+// from the text itself. It follows RFC 8259 strictly, as the
 // library parser it replaced did: whole numbers that fit 64 bits are integers, other
 // numbers are doubles rounded as strtod rounds them, one that overflows a double is
 // refused, strings must be valid UTF-8 and a leading byte order mark is skipped.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,54 @@ struct PlainTable {
   }
 };
 constexpr PlainTable kPlain;
+
+// Where the plain run from `p` ends: at the first byte that is not plain, or at `end`.
+// Eight bytes are looked at together, each byte's top bit in `special` set when it is
+// a quote, a backslash, below 0x20 or from 0x80 up. A borrow in the subtractions can
+// set the bit of a byte above a special one, never below it, so the lowest bit set
+// is the first special byte.
+const char* PlainRunEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  const auto zeroBytes = [](uint64_t x) { return (x - kOnes) & ~x; };
+  for (; end - p >= 8; p += 8) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const uint64_t special = (zeroBytes(bytes ^ (kOnes * '"')) | zeroBytes(bytes ^ (kOnes * '\\')) |
+                              ((bytes - kOnes * 0x20) & ~bytes) | bytes) &
+                             kHigh;
+    if (special != 0) return p + std::countr_zero(special) / 8;
+  }
+  while (p < end && kPlain.plain[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+// A number without an exponent whose digits fit a double exactly: divided by an exact
+// power of ten, the one rounding is the correct one, the same strtod gives. Answers
+// nothing for any other number.
+std::optional<double> ExactDecimal(const char* p, const char* end) {
+  constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr uint64_t kExact = uint64_t{1} << 53;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int fraction = -1;  // digits after the point, once it is seen
+  for (; p < end; ++p) {
+    if (*p == '.') {
+      fraction = 0;
+      continue;
+    }
+    if (*p < '0' || *p > '9') return std::nullopt;  // an exponent
+    digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    if (digits > kExact) return std::nullopt;
+    if (fraction >= 0) ++fraction;
+  }
+  if (fraction > 22) return std::nullopt;
+  const double value = static_cast<double>(digits) / kPowers[std::max(fraction, 0)];
+  return negative ? -value : value;
+}
 
 int HexDigit(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -164,8 +216,7 @@ class Parser {
         return true;
       case '"':
         ++p_;
-        String();
-        events_.String(text_);
+        events_.String(String());
         return false;
       case 't':
         Literal("true");
@@ -188,8 +239,7 @@ class Parser {
   void Key() {
     SkipSpace();
     Expect('"');
-    String();
-    events_.Key(text_);
+    events_.Key(String());
     SkipSpace();
     Expect(':');
   }
@@ -200,21 +250,32 @@ class Parser {
     p_ += word.size();
   }
 
-  // The string after its opening quote, into text_.
-  void String() {
-    text_.clear();
+  // The string after its opening quote: a view of the text while it has no escape,
+  // else of text_, where its escapes are undone. Good until the next string is read.
+  std::string_view String() {
+    const char* run = p_;  // the start of what text_ does not hold yet
+    bool escaped = false;
     for (;;) {
-      const char* run = p_;
-      while (p_ < end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
-      text_.append(run, p_);
-      const int c = Next();
-      if (c == '"') return;
-      if (c == '\\')
-        Escape();
-      else if (c >= 0x80)
+      p_ = PlainRunEnd(p_, end_);
+      const int c = Peek();
+      if (c >= 0x80) {
         Utf8Sequence();
-      else
-        throw NotJson{};  // the end of the text or a control character
+        continue;
+      }
+      if (c == '"') {
+        const std::string_view rest(run, static_cast<size_t>(p_ - run));
+        ++p_;
+        if (!escaped) return rest;
+        text_.append(rest);
+        return text_;
+      }
+      if (c != '\\') throw NotJson{};  // the end of the text or a control character
+      if (!escaped) text_.clear();
+      escaped = true;
+      text_.append(run, p_);
+      ++p_;
+      Escape();
+      run = p_;
     }
   }
 
@@ -267,13 +328,11 @@ class Parser {
     return code;
   }
 
-  // A multi-byte character whose first byte was just read.
+  // A multi-byte character, which must be valid UTF-8.
   void Utf8Sequence() {
-    const char* lead = p_ - 1;
-    const size_t length = Utf8CharLength({lead, static_cast<size_t>(end_ - lead)});
+    const size_t length = Utf8CharLength({p_, static_cast<size_t>(end_ - p_)});
     if (length == 0) throw NotJson{};
-    text_.append(lead, length);
-    p_ = lead + length;
+    p_ += length;
   }
 
   void Digits() {
@@ -302,6 +361,10 @@ class Parser {
       whole = false;
     }
     if (whole && Whole(start, negative)) return;
+    if (const std::optional<double> exact = ExactDecimal(start, p_)) {
+      events_.Float(*exact);
+      return;
+    }
     double value = 0;
     const auto [end, error] = std::from_chars(start, p_, value);
     if (error == std::errc::result_out_of_range) {
@@ -332,7 +395,7 @@ class Parser {
   const char* p_;
   const char* end_;
   JsonEvents& events_;
-  std::string text_;        // the string or key being read, its buffer reused
+  std::string text_;        // a string or key with escapes, its buffer reused
   std::vector<bool> open_;  // the open containers, true for an object
 };
 

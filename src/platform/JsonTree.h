@@ -20,9 +20,9 @@ class JsonTreeBuilder final : public JsonEvents {
   void Integer(int64_t value) override { Put(value); }
   void Unsigned(uint64_t value) override { Put(value); }
   void Float(double value) override { Put(value); }
-  void String(const std::string& value) override { Put(value); }
+  void String(std::string_view value) override { Put(std::string(value)); }
   void StartObject() override { Open(nlohmann::json::object()); }
-  void Key(const std::string& key) override { key_ = key; }
+  void Key(std::string_view key) override { key_ = key; }
   void EndObject() override { Close(); }
   void StartArray() override { Open(nlohmann::json::array()); }
   void EndArray() override { Close(); }

@@ -187,7 +187,7 @@ void TypedJsonReader::Float(double value) {
       });
 }
 
-void TypedJsonReader::String(const std::string& value) {
+void TypedJsonReader::String(std::string_view value) {
   if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
   On(
       Step::Scalar, [&](JsonEvents& e) { e.String(value); }, [&] { Text(value); });
@@ -213,7 +213,7 @@ void TypedJsonReader::EndArray() {
       Step::Close, [](JsonEvents& e) { e.EndArray(); }, [&] { Close(); });
 }
 
-void TypedJsonReader::Key(const std::string& key) {
+void TypedJsonReader::Key(std::string_view key) {
   // A key neither starts nor ends a value: no depth moves.
   if (fault_) return;
   if (aside_) {
@@ -277,7 +277,7 @@ void TypedJsonReader::Scalar(Variant value) {
   }
 }
 
-void TypedJsonReader::Text(const std::string& text) {
+void TypedJsonReader::Text(std::string_view text) {
   if (!frames_.empty() && frames_.back().kind == Frame::Kind::Object &&
       frames_.back().member == Frame::Member::Date) {
     Frame& date = frames_.back();

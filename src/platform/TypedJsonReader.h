@@ -35,9 +35,9 @@ class TypedJsonReader final : public JsonEvents {
   void Integer(int64_t value) override;
   void Unsigned(uint64_t value) override;
   void Float(double value) override;
-  void String(const std::string& value) override;
+  void String(std::string_view value) override;
   void StartObject() override;
-  void Key(const std::string& key) override;
+  void Key(std::string_view key) override;
   void EndObject() override;
   void StartArray() override;
   void EndArray() override;
@@ -61,7 +61,7 @@ class TypedJsonReader final : public JsonEvents {
   Frame* RowTakingScalars();
   static void AddToRow(Frame& row, Variant value);
   void Scalar(Variant value);
-  void Text(const std::string& text);
+  void Text(std::string_view text);
   void Open(bool object);
   void Close();
   void Deliver(Variant value);

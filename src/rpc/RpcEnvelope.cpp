@@ -40,7 +40,7 @@ class ParamsReader final : public JsonContainerReader<ParamsReader, JsonContaine
   bool IsArray() const { return array_; }
   std::deque<TypedJsonReader>& Values() { return values_; }
 
-  void Key(const std::string& key) override {
+  void Key(std::string_view key) override {
     if (array_ && depth_ > 1) values_.back().Key(key);
   }
 
@@ -72,7 +72,7 @@ struct RequestParts {
   std::optional<ParamsReader> params;
 
   JsonObjectRouter Router() {
-    return JsonObjectRouter([this](const std::string& key) -> JsonEvents* {
+    return JsonObjectRouter([this](std::string_view key) -> JsonEvents* {
       if (key == "id") return &id.emplace();
       if (key == "jsonrpc") return &version.emplace();
       if (key == "method") return &method.emplace();

@@ -60,13 +60,14 @@ struct ReplyParts {
   std::deque<std::pair<std::string, TypedJsonReader>> refValues;
 
   JsonObjectRouter Router() {
-    return JsonObjectRouter([this](const std::string& key) -> JsonEvents* {
+    return JsonObjectRouter([this](std::string_view key) -> JsonEvents* {
       if (key == "id") return &id.emplace();
       if (key == "error") return &error.emplace();
       if (key == "result") return &result.emplace("$.result");
       if (key != "refs") return nullptr;
       refValues.clear();
-      return &refs.emplace([this](const std::string& position) -> JsonEvents* {
+      return &refs.emplace([this](std::string_view member) -> JsonEvents* {
+        const std::string position(member);
         return &refValues.emplace_back(position, TypedJsonReader("$.refs." + position)).second;
       });
     });

@@ -24,9 +24,9 @@ struct EventLog final : JsonEvents {
     std::snprintf(text, sizeof text, "d%a", value);
     Put(text);
   }
-  void String(const std::string& value) override { Put("s<" + value + ">"); }
+  void String(std::string_view value) override { Put("s<" + std::string(value) + ">"); }
   void StartObject() override { Put("{"); }
-  void Key(const std::string& key) override { Put("k<" + key + ">"); }
+  void Key(std::string_view key) override { Put("k<" + std::string(key) + ">"); }
   void EndObject() override { Put("}"); }
   void StartArray() override { Put("["); }
   void EndArray() override { Put("]"); }
@@ -86,6 +86,13 @@ const Case kCases[] = {
     {"NegativeZeroDouble", "-0.0", "d-0x0p+0"},
     {"Exponents", "[1e2,1E+2,25e-1,0.5e0]", "[ d0x1.9p+6 d0x1.9p+6 d0x1.4p+1 d0x1p-1 ]"},
     {"ShortestRoundTrip", "0.1", "d0x1.999999999999ap-4"},
+    // Decimals whose digits fit a double and those that do not, on each side of 2^53
+    // and of 22 digits after the point, all rounded as strtod rounds them.
+    {"DecimalsRoundAsStrtod",
+     "[12.625,-1234.5678,900719925474099.1,9007199254740991.5,0.0000000000000000000001,"
+     "0.00000000000000000000001]",
+     "[ d0x1.94p+3 d-0x1.34a456d5cfaadp+10 d0x1.9999999999999p+49 d0x1p+53 "
+     "d0x1.e392010175ee6p-74 d0x1.82db34012b251p-77 ]"},
     {"Denormal", "4.9406564584124654e-324", "d0x0.0000000000001p-1022"},
     {"UnderflowsToZero", "[1e-400,-1e-400,0.000e-99999999999]", "[ d0x0p+0 d-0x0p+0 d0x0p+0 ]"},
     {"Overflows", "[1e309", "[ !"},
@@ -116,6 +123,12 @@ const Case kCases[] = {
     {"TruncatedUtf8", "\"\xE2\x82\"", "!"},
     {"StrayContinuation", "\"\x80\"", "!"},
     {"NulInsideText", std::string("[\"a\0b\"]", 7), "[ !"},
+    // Long strings are scanned eight bytes at a time: what ends a plain run must be
+    // found anywhere in a block, and a string with an escape is no view of the text.
+    {"SpecialsPastEightBytes",
+     "[\"abcdefghij\\\"klmnopq\\u0041rs\",\"0123456789éxyz\",{\"key\\u0021 with space\":"
+     "\"abcdefghi\x01\"}]",
+     "[ s<abcdefghij\"klmnopqArs> s<0123456789éxyz> { k<key! with space> !"},
     // Truncated input and what follows the value.
     {"Empty", "", "!"},
     {"OnlySpace", "  ", "!"},
@@ -145,9 +158,9 @@ TEST(JsonParserDepthTest, FollowsNestingOfAnyDepth) {
     void Integer(int64_t) override {}
     void Unsigned(uint64_t) override {}
     void Float(double) override {}
-    void String(const std::string&) override {}
+    void String(std::string_view) override {}
     void StartObject() override {}
-    void Key(const std::string&) override {}
+    void Key(std::string_view) override {}
     void EndObject() override {}
     void StartArray() override { most = std::max(most, ++now); }
     void EndArray() override { --now; }
