@@ -17,6 +17,7 @@
 
 #include "layouts/Layout.h"
 #include "platform/DataSet.h"
+#include "platform/JsonEvents.h"
 #include "platform/TypedJsonValue.h"
 #include "rpc/RpcEnvelope.h"
 #include "tests/unit/support/ProcessStatus.h"
@@ -140,6 +141,31 @@ void BM_DecodeThroughTree(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DecodeThroughTree)->Unit(benchmark::kMillisecond);
+
+// The floor of the streaming decode: the same text through the parser, its events fed
+// to a reader that does nothing with them.
+class IgnoredEvents final : public JsonEvents {
+ public:
+  void Null() override {}
+  void Boolean(bool) override {}
+  void Integer(int64_t) override {}
+  void Unsigned(uint64_t) override {}
+  void Float(double) override {}
+  void String(std::string_view) override {}
+  void StartObject() override {}
+  void Key(std::string_view) override {}
+  void EndObject() override {}
+  void StartArray() override {}
+  void EndArray() override {}
+};
+
+void BM_ParseEventsOnly(benchmark::State& state) {
+  const std::string& text = AnswerText();
+  IgnoredEvents events;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadJsonEvents(text, events));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseEventsOnly)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeStreaming(benchmark::State& state) {
   const std::string& text = AnswerText();
