@@ -85,8 +85,11 @@ TypedJsonReader::Frame* TypedJsonReader::RowTakingScalars() {
   return top.kind == Frame::Kind::PacketRow && top.depth < kMaxDepth ? &top : nullptr;
 }
 
-void TypedJsonReader::AddToRow(Frame& row, Variant value) {
-  row.items.push_back(std::move(value));
+// Made where it is kept: a value made aside and moved would be read back while its
+// bytes are still on their way to memory.
+template <typename... Value>
+void TypedJsonReader::AddToRow(Frame& row, const Value&... value) {
+  row.items.emplace_back(value...);
   ++row.index;
 }
 TypedJsonReader::~TypedJsonReader() = default;
@@ -150,19 +153,19 @@ void TypedJsonReader::On(Step step, const Forward& forward, const Handle& handle
 }
 
 void TypedJsonReader::Null() {
-  if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant());
+  if (Frame* row = RowTakingScalars()) return AddToRow(*row);
   On(
       Step::Scalar, [](JsonEvents& e) { e.Null(); }, [&] { Scalar(Variant()); });
 }
 
 void TypedJsonReader::Boolean(bool value) {
-  if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
+  if (Frame* row = RowTakingScalars()) return AddToRow(*row, value);
   On(
       Step::Scalar, [&](JsonEvents& e) { e.Boolean(value); }, [&] { Scalar(Variant(value)); });
 }
 
 void TypedJsonReader::Integer(int64_t value) {
-  if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
+  if (Frame* row = RowTakingScalars()) return AddToRow(*row, value);
   On(
       Step::Scalar, [&](JsonEvents& e) { e.Integer(value); }, [&] { Scalar(Variant(value)); });
 }
@@ -175,7 +178,7 @@ void TypedJsonReader::Unsigned(uint64_t value) {
 
 void TypedJsonReader::Float(double value) {
   if (std::isfinite(value))
-    if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
+    if (Frame* row = RowTakingScalars()) return AddToRow(*row, value);
   On(
       Step::Scalar, [&](JsonEvents& e) { e.Float(value); },
       [&] {
@@ -188,7 +191,7 @@ void TypedJsonReader::Float(double value) {
 }
 
 void TypedJsonReader::String(std::string_view value) {
-  if (Frame* row = RowTakingScalars()) return AddToRow(*row, Variant(value));
+  if (Frame* row = RowTakingScalars()) return AddToRow(*row, value);
   On(
       Step::Scalar, [&](JsonEvents& e) { e.String(value); }, [&] { Text(value); });
 }

@@ -59,7 +59,8 @@ class TypedJsonReader final : public JsonEvents {
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const;
 
   Frame* RowTakingScalars();
-  static void AddToRow(Frame& row, Variant value);
+  template <typename... Value>
+  static void AddToRow(Frame& row, const Value&... value);
   void Scalar(Variant value);
   void Text(std::string_view text);
   void Open(bool object);
