@@ -150,6 +150,15 @@ std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan, 
   return converted;
 }
 
+// Into the storage reused, or made at its end rather than made null and then assigned.
+template <typename Value>
+void PutValue(std::vector<Variant>& values, size_t at, size_t reused, Value&& value) {
+  if (at < reused)
+    values[at] = std::forward<Value>(value);
+  else
+    values.emplace_back(std::forward<Value>(value));
+}
+
 // Assigns into the storage the set already has, so reloading a set of a similar
 // content reuses its array of values instead of freeing and allocating it again. Storage
 // beyond it is added as the rows come, so that memory the source gives up on the way
@@ -168,14 +177,13 @@ void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows,
   for (size_t r = 0; r < rows; ++r) {
     const Variant* row = rowAt(r);
     for (size_t c = 0; c < width; ++c, ++at) {
-      Variant& out = at < reused ? values[at] : values.emplace_back();
       const Variant& value = row[plan.source[c]];
       // Rows taken were converted in place. Their long texts are copied all the same:
       // moved, they would keep the pages of the freed rows in use.
       if (anyConverted && NeedsConversion(plan, c, value))
-        out = std::move(*next++);
+        PutValue(values, at, reused, std::move(*next++));
       else
-        out = value;
+        PutValue(values, at, reused, value);
     }
     doneWith(r);
   }
