@@ -62,9 +62,9 @@ const char* PlainRunEnd(const char* p, const char* end) {
 // power of ten, the one rounding is the correct one, the same strtod gives. Answers
 // nothing for any other number.
 std::optional<double> ExactDecimal(const char* p, const char* end) {
-  constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr uint64_t kExact = uint64_t{1} << 53;
   const bool negative = *p == '-';
   if (negative) ++p;
