@@ -13,7 +13,7 @@ using Change = TDataSet::Impl::Change;
 uint32_t TDataSet::Impl::NewPendingSlot() {
   const auto slot = static_cast<uint32_t>(slots.size());
   slots.push_back({0, Status::Pending, Change::None});
-  values.resize(values.size() + width);
+  records.emplace_back(width);
   return slot;
 }
 
@@ -51,7 +51,7 @@ void TDataSet::Impl::NaturalErase(uint32_t slot) {
 void TDataSet::Impl::ClearRecords() {
   ForgetPacket();
   idBase += static_cast<Bookmark>(slots.size());
-  values.clear();
+  records.clear();
   slots.clear();
   natural.Clear();
   view.Clear();

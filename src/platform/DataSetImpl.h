@@ -1,7 +1,7 @@
 #pragma once
-// Inside of TDataSet, shared by the files that implement it. Records live in one flat
-// array of values (slot * width + field); the view is a list of slots, so moving the
-// cursor never copies a record. Slots are never reused while the set holds its
+// Inside of TDataSet, shared by the files that implement it. Each record is a row of
+// values, in a list by slot; the view is a list of slots, so moving the cursor never
+// copies a record. Slots are never reused while the set holds its
 // records, which makes a slot (offset by the load generation) a stable bookmark; a
 // deleted record's values stay where they were until the next load.
 #include <memory>
@@ -35,8 +35,9 @@ struct TDataSet::Impl {
   std::vector<FieldDef> extras;
   size_t width = 0;
 
-  // Records.
-  std::vector<Variant> values;
+  // Records: the values of each slot, in field order. A packet handed over gives its
+  // rows as they are.
+  std::vector<rg::Row> records;
   std::vector<Slot> slots;
   Bookmark idBase = 0;
   SlotList natural;  // live slots in load/insertion order
@@ -85,10 +86,8 @@ struct TDataSet::Impl {
   std::vector<DataSetObserver*> observers;
   int64_t displaySlot = -1;
 
-  Variant* Row(uint32_t slot) { return values.data() + static_cast<size_t>(slot) * width; }
-  const Variant* Row(uint32_t slot) const {
-    return values.data() + static_cast<size_t>(slot) * width;
-  }
+  Variant* Row(uint32_t slot) { return records[slot].data(); }
+  const Variant* Row(uint32_t slot) const { return records[slot].data(); }
   bool Editing() const { return state == TDataSetState::Edit || state == TDataSetState::Insert; }
   const Variant& EffectiveValue(uint32_t slot, int field) const;
 

@@ -1,9 +1,8 @@
-// Packets in and out of TDataSet, and the copy of one set into another. Both loads share
+// Packets in and out of TDataSet, and the copy of one set into another. The loads share
 // one path: a plan maps each stored column to a column of the source, every value that
-// does not fit its field is converted before the set changes, then the values are
-// copied into the storage the set already has.
-#include <malloc.h>
-
+// does not fit its field is converted before the set changes, then the records are made:
+// a packet handed over gives its rows, other sources are copied into the records the set
+// already has.
 #include <algorithm>
 #include <type_traits>
 
@@ -152,47 +151,71 @@ std::vector<Variant> ConvertedValues(const TDataSet& set, const LoadPlan& plan, 
 
 // Into the storage reused, or made at its end rather than made null and then assigned.
 template <typename Value>
-void PutValue(std::vector<Variant>& values, size_t at, size_t reused, Value&& value) {
+void PutValue(rg::Row& values, size_t at, size_t reused, Value&& value) {
   if (at < reused)
     values[at] = std::forward<Value>(value);
   else
     values.emplace_back(std::forward<Value>(value));
 }
 
-// Assigns into the storage the set already has, so reloading a set of a similar
-// content reuses its array of values instead of freeing and allocating it again. Storage
-// beyond it is added as the rows come, so that memory the source gives up on the way
-// (`doneWith(r)` after row r) is in use again before the new storage is.
-template <typename RowAt, typename DoneWith>
-void FillValues(std::vector<Variant>& values, const LoadPlan& plan, size_t rows, const RowAt& rowAt,
-                std::vector<Variant>& converted, const DoneWith& doneWith) {
+// Records copied from rows that are only read, into the records the set had: reloading
+// a set of a similar content assigns into the values it holds instead of freeing and
+// allocating them again. `converted` holds the values ConvertedValues converted.
+template <typename RowAt>
+std::vector<rg::Row> CopiedRecords(std::vector<rg::Row> records, const LoadPlan& plan, size_t rows,
+                                   const RowAt& rowAt, std::vector<Variant>& converted) {
   const size_t width = plan.source.size();
-  const size_t reused = std::min(values.size(), rows * width);
-  values.resize(reused);
-  values.reserve(rows * width);
+  records.resize(rows);
   // The values were all looked at once already: with none converted, none is again.
   const bool anyConverted = !converted.empty();
   auto next = converted.begin();
-  size_t at = 0;
   for (size_t r = 0; r < rows; ++r) {
     const Variant* row = rowAt(r);
-    for (size_t c = 0; c < width; ++c, ++at) {
+    rg::Row& record = records[r];
+    if (record.size() != width) record.clear();
+    record.reserve(width);
+    const size_t reused = record.size();
+    for (size_t c = 0; c < width; ++c) {
       const Variant& value = row[plan.source[c]];
-      // Rows taken were converted in place. Their long texts are copied all the same:
-      // moved, they would keep the pages of the freed rows in use.
       if (anyConverted && NeedsConversion(plan, c, value))
-        PutValue(values, at, reused, std::move(*next++));
+        PutValue(record, c, reused, std::move(*next++));
       else
-        PutValue(values, at, reused, value);
+        PutValue(record, c, reused, value);
     }
-    doneWith(r);
   }
+  return records;
 }
 
-template <typename RowAt, typename DoneWith = void (*)(size_t)>
-void Load(
-    TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const RowAt& rowAt,
-    const DoneWith& doneWith = [](size_t) {}) {
+// The rows of a packet handed over become the records as they are, converted already;
+// only a row whose columns come in another order than the set's fields is reordered,
+// where it lies.
+std::vector<rg::Row> TakenRecords(std::vector<rg::Row> rows, const LoadPlan& plan) {
+  const size_t width = plan.source.size();
+  bool inOrder = true;
+  for (size_t c = 0; c < width; ++c) inOrder = inOrder && plan.source[c] == static_cast<int>(c);
+  if (inOrder) return rows;
+  rg::Row ordered(width);
+  for (rg::Row& row : rows) {
+    for (size_t c = 0; c < width; ++c) ordered[c] = std::move(row[plan.source[c]]);
+    row.swap(ordered);
+  }
+  return rows;
+}
+
+// The records of rows only read: copies.
+template <typename RowAt>
+auto CopyRows(size_t rows, const RowAt& rowAt) {
+  return [rows, &rowAt](std::vector<rg::Row> records, const LoadPlan& plan,
+                        std::vector<Variant>& converted) {
+    return CopiedRecords(std::move(records), plan, rows, rowAt, converted);
+  };
+}
+
+// `makeRecords(records, plan, converted)` answers the new records, given the ones the set
+// had and the values ConvertedValues answered.
+template <typename RowAt, typename MakeRecords>
+void Load(TDataSet& set, TDataSet::Impl& d, LoadPlan plan, size_t rows, const RowAt& rowAt,
+          const MakeRecords& makeRecords) {
   // Everything that can fail happens before the set changes.
   if (plan.layout.empty())
     throw EDatabaseError(ErrorCode::DataNotLoaded, set.Name() + ": The data packet has no fields");
@@ -225,7 +248,7 @@ void Load(
   if (opening) d.Fire(set.BeforeOpen);
   const bool stateChanges = opening || d.Editing();
   d.ClearEdit();
-  std::vector<Variant> storage = std::move(d.values);
+  std::vector<rg::Row> records = std::move(d.records);
   d.ClearRecords();
   d.indexes.clear();
   if (!sameLayout) d.fields = std::move(newFields);
@@ -233,8 +256,7 @@ void Load(
   d.RecomputeWidth();
   d.filter = std::move(filter);
   d.orderFields = std::move(order);
-  FillValues(storage, plan, rows, rowAt, converted, doneWith);
-  d.values = std::move(storage);
+  d.records = makeRecords(std::move(records), plan, converted);
   d.slots.resize(rows);
   std::vector<uint32_t> natural(rows);
   for (size_t i = 0; i < rows; ++i) {
@@ -340,28 +362,24 @@ void TDataSet::SetData(Variant&& packet) {
   LoadFromPacket(packet.ReleasePacket());
 }
 
-// The packet's rows are freed as they are copied, a batch at a time: freed together,
-// a batch's rows and texts leave whole pages free, which the allocator would otherwise
-// keep for itself in the middle of the heap and are handed back at once. So the process
-// never holds the packet and the set whole together.
+// The packet's rows become the set's records: no value is copied, and the process never
+// holds the packet and the set together.
 void TDataSet::LoadFromPacket(DataPacket&& packet) {
-  constexpr size_t kRowsPerBatch = 4096;
   std::vector<Row> rows = packet.ReleaseRows();
-  size_t batchStart = 0;
+  const size_t count = rows.size();
   Load(
-      *this, *impl_, PlanLoad(*this, impl_->persistent, packet.Fields()), rows.size(),
+      *this, *impl_, PlanLoad(*this, impl_->persistent, packet.Fields()), count,
       [&rows](size_t r) { return rows[r].data(); },
-      [&](size_t r) {
-        if ((r + 1) % kRowsPerBatch != 0 && r + 1 != rows.size()) return;
-        for (; batchStart <= r; ++batchStart) Row().swap(rows[batchStart]);
-        if (rows.size() >= kRowsPerBatch) malloc_trim(0);
+      [&rows](std::vector<Row>, const LoadPlan& plan, std::vector<Variant>&) {
+        return TakenRecords(std::move(rows), plan);
       });
 }
 
 void TDataSet::LoadFromPacket(const DataPacket& packet) {
   const std::vector<Row>& rows = packet.Rows();
-  Load(*this, *impl_, PlanLoad(*this, impl_->persistent, packet.Fields()), rows.size(),
-       [&rows](size_t r) { return rows[r].data(); });
+  const auto rowAt = [&rows](size_t r) { return rows[r].data(); };
+  Load(*this, *impl_, PlanLoad(*this, impl_->persistent, packet.Fields()), rows.size(), rowAt,
+       CopyRows(rows.size(), rowAt));
 }
 
 void TDataSet::AssignData(const TDataSet& source) {
@@ -379,8 +397,8 @@ void TDataSet::AssignData(const TDataSet& source) {
   LoadPlan plan = PlanLoad(*this, impl_->persistent, columns);
   columns.resize(ownFields);
   TrustStoredValues(plan, columns);
-  Load(*this, *impl_, std::move(plan), s.natural.size(),
-       [&s](size_t r) { return s.Row(s.natural[r]); });
+  const auto rowAt = [&s](size_t r) { return s.Row(s.natural[r]); };
+  Load(*this, *impl_, std::move(plan), s.natural.size(), rowAt, CopyRows(s.natural.size(), rowAt));
 }
 
 }  // namespace rg

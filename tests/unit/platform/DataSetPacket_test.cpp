@@ -444,31 +444,45 @@ TEST(AssignDataItself, IsTheSameAsReloadingItsOwnData) {
 
 }  // namespace assign
 
-// A packet handed over is freed batch by batch while it loads: more rows than a batch,
-// values that need converting and a field the layout lacks must all arrive as a copy
-// would bring them.
+// A packet handed over gives its rows to the set as its records: values that need
+// converting, a field the layout lacks and columns in another order than the layout's
+// must all arrive as a copy would bring them.
 TEST(PacketHandedOver, LoadsAsACopyWould) {
-  DataPacket packet({{"CODE", FieldType::String, 10},
-                     {"NAME", FieldType::String, 20},
-                     {"LOC", FieldType::FixedString, 6},
-                     {"QTY", FieldType::String, 10},
-                     {"N", FieldType::Integer, 0},
-                     {"DT", FieldType::DateTime, 0},
-                     {"EXTRA", FieldType::String, 40}});
-  for (int i = 0; i < 10000; ++i)
-    packet.AddRow({std::to_string(i), "a name longer than twenty", "L" + std::to_string(i % 7),
-                   std::to_string(i) + ",5", i, TDateTime(46000 + i % 3),
-                   "a text the layout does not have " + std::to_string(i)});
-  TClientDataSet copied{"cdsTest"}, handed{"cdsTest"};
-  AddLayout(copied);
-  AddLayout(handed);
-  copied.SetData(Variant(packet));
-  const Variant shared(packet);
-  handed.SetData(Variant(shared));  // held twice: copied, the holder keeps it whole
-  EXPECT_EQ(shared.AsPacket(), packet);
-  handed.SetData(Variant(packet));
-  EXPECT_EQ(handed.Data(), copied.Data());
-  EXPECT_EQ(handed.RecordCount(), 10000);
+  const std::vector<FieldDef> inLayoutOrder = {
+      {"CODE", FieldType::String, 10},    {"NAME", FieldType::String, 20},
+      {"LOC", FieldType::FixedString, 6}, {"QTY", FieldType::String, 10},
+      {"N", FieldType::Integer, 0},       {"DT", FieldType::DateTime, 0},
+      {"EXTRA", FieldType::String, 40}};
+  const std::vector<size_t> orders[] = {{0, 1, 2, 3, 4, 5, 6}, {5, 6, 2, 0, 4, 1, 3}};
+  for (const std::vector<size_t>& order : orders) {
+    std::vector<FieldDef> fields;
+    for (size_t column : order) fields.push_back(inLayoutOrder[column]);
+    DataPacket packet(fields);
+    for (int i = 0; i < 10000; ++i) {
+      const Variant values[] = {std::to_string(i),
+                                "a name longer than twenty",
+                                "L" + std::to_string(i % 7),
+                                std::to_string(i) + ",5",
+                                i,
+                                TDateTime(46000 + i % 3),
+                                "a text the layout does not have " + std::to_string(i)};
+      Row row;
+      for (size_t column : order) row.push_back(values[column]);
+      packet.AddRow(std::move(row));
+    }
+    TClientDataSet copied{"cdsTest"}, handed{"cdsTest"};
+    AddLayout(copied);
+    AddLayout(handed);
+    copied.LoadFromPacket(packet);  // only read: copied
+    const Variant shared(packet);
+    handed.SetData(Variant(shared));  // held twice: copied, the holder keeps it whole
+    EXPECT_EQ(shared.AsPacket(), packet);
+    handed.SetData(Variant(DataPacket(packet)));  // held once: handed over
+    EXPECT_EQ(handed.Data(), copied.Data());
+    EXPECT_EQ(handed.RecordCount(), 10000);
+    EXPECT_EQ(handed.FieldByName("CODE").AsString(), "0");
+    EXPECT_EQ(handed.FieldByName("LOC").AsString(), "L0    ");
+  }
 }
 
 // Values a field already stores are copied as they are; whichever way a value takes, the
