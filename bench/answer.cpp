@@ -20,6 +20,7 @@
 #include "platform/JsonEvents.h"
 #include "platform/TypedJsonValue.h"
 #include "rpc/RpcEnvelope.h"
+#include "tests/unit/support/IgnoredJsonEvents.h"
 #include "tests/unit/support/ProcessStatus.h"
 
 namespace rg {
@@ -144,24 +145,9 @@ BENCHMARK(BM_DecodeThroughTree)->Unit(benchmark::kMillisecond);
 
 // The floor of the streaming decode: the same text through the parser, its events fed
 // to a reader that does nothing with them.
-class IgnoredEvents final : public JsonEvents {
- public:
-  void Null() override {}
-  void Boolean(bool) override {}
-  void Integer(int64_t) override {}
-  void Unsigned(uint64_t) override {}
-  void Float(double) override {}
-  void String(std::string_view) override {}
-  void StartObject() override {}
-  void Key(std::string_view) override {}
-  void EndObject() override {}
-  void StartArray() override {}
-  void EndArray() override {}
-};
-
 void BM_ParseEventsOnly(benchmark::State& state) {
   const std::string& text = AnswerText();
-  IgnoredEvents events;
+  IgnoredJsonEvents events;
   for (auto _ : state) benchmark::DoNotOptimize(ReadJsonEvents(text, events));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

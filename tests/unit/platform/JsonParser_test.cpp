@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/JsonEvents.h"
+#include "tests/unit/support/IgnoredJsonEvents.h"
 #include "tests/unit/support/LibraryJsonEvents.h"
 
 namespace rg {
@@ -151,17 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, JsonParserTest, ::testing::ValuesIn(kCases),
 // Nesting is followed on the heap: a depth no value has must not exhaust the stack.
 TEST(JsonParserDepthTest, FollowsNestingOfAnyDepth) {
   constexpr size_t kDepth = 1'000'000;
-  struct Depth final : JsonEvents {
+  struct Depth final : IgnoredJsonEvents {
     size_t now = 0, most = 0;
-    void Null() override {}
-    void Boolean(bool) override {}
-    void Integer(int64_t) override {}
-    void Unsigned(uint64_t) override {}
-    void Float(double) override {}
-    void String(std::string_view) override {}
-    void StartObject() override {}
-    void Key(std::string_view) override {}
-    void EndObject() override {}
     void StartArray() override { most = std::max(most, ++now); }
     void EndArray() override { --now; }
   } depth;
