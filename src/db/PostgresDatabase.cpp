@@ -317,6 +317,8 @@ void PostgresDatabase::Close() {
 
 pg_conn* PostgresDatabase::Handle() const {
   if (!conn_) throw EDatabaseError(ErrorCode::ConnectionClosed);
+  // A statement sent meanwhile would first throw away the rows still to come.
+  if (streaming_) throw EDatabaseError(ErrorCode::ConnectionBusy);
   return conn_;
 }
 
@@ -338,9 +340,11 @@ void PostgresDatabase::QueryEach(const std::string& sql, const SqlParams& params
   if (!PQsendQueryParams(conn, positional.text.c_str(), bound.Count(), bound.Types(),
                          bound.Values(), nullptr, nullptr, 0))
     throw EDatabaseError(DatabaseErrorText(Failure(nullptr, conn), sql));
-  const ScopeExit drain([conn] {
+  const ScopeExit drain([this, conn] {
     while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+    streaming_ = false;
   });
+  streaming_ = true;
   if (!PQsetSingleRowMode(conn))
     throw EDatabaseError(DatabaseErrorText(Failure(nullptr, conn), sql));
   std::vector<FieldDef> defs;

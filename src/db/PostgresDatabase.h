@@ -44,6 +44,7 @@ class PostgresDatabase : public Database {
  private:
   pg_conn* Handle() const;
   pg_conn* conn_ = nullptr;
+  bool streaming_ = false;  // QueryEach's rows are still arriving
 };
 
 }  // namespace rg

@@ -92,6 +92,8 @@ constexpr Entry kTable[] = {
      "Invalid PostgreSQL connection string"},
     {ErrorCode::CannotConnect, "CannotConnect", "Cannot connect to PostgreSQL: %s"},
     {ErrorCode::ConnectionClosed, "ConnectionClosed", "The database connection is closed"},
+    {ErrorCode::ConnectionBusy, "ConnectionBusy",
+     "The database connection is still reading the rows of another statement"},
     {ErrorCode::TransactionInProgress, "TransactionInProgress",
      "A transaction is already in progress"},
     {ErrorCode::NoTransaction, "NoTransaction", "No transaction is in progress"},

@@ -65,6 +65,7 @@ enum class ErrorCode : uint16_t {
   InvalidConnectionString,
   CannotConnect,
   ConnectionClosed,
+  ConnectionBusy,
   TransactionInProgress,
   NoTransaction,
   TransactionRolledBack,

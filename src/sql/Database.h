@@ -33,6 +33,8 @@ class Database {
   // The same statement for an answer of many rows: `columns` receives the result's
   // column names, then `row` each row as the database yields it, so the rows are never
   // held together. The row's values may be moved out; it is reused for the next one.
+  // The sinks must not use the connection: PostgreSQL's rows are still arriving, and it
+  // refuses any other statement until the last one is read.
   using ColumnsSink = std::function<void(const std::vector<std::string>& names)>;
   using RowSink = std::function<void(Row& row)>;
   virtual void QueryEach(const std::string& sql, const SqlParams& params,

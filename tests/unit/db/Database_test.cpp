@@ -173,6 +173,20 @@ TEST_P(DatabaseTest, QueryEachStoppedMidwayLeavesTheConnectionUsable) {
   EXPECT_EQ(db_->Query("SELECT I FROM T").RowCount(), 4u);
 }
 
+// A statement from a sink would take PostgreSQL's connection from the rows still to come.
+TEST_P(DatabaseTest, QueryEachSinksMayNotUseTheConnectionOnPostgres) {
+  if (GetParam() != "postgresql") GTEST_SKIP() << "SQLite reads statements within statements";
+  db_->ExecuteScript("CREATE TABLE T (I BIGINT)");
+  db_->InsertRows("T", {"I"}, {{int64_t{1}}, {int64_t{2}}});
+  EXPECT_EQ(CodeOf([&] {
+              db_->QueryEach(
+                  "SELECT I FROM T", {}, [](const std::vector<std::string>&) {},
+                  [&](Row&) { db_->Query("SELECT 1 AS X"); });
+            }),
+            ErrorCode::ConnectionBusy);
+  EXPECT_EQ(db_->Query("SELECT I FROM T").RowCount(), 2u);
+}
+
 // Rows loaded in bulk read back as one statement per row would have stored them, texts
 // that would end a COPY field or row included; a row of the wrong width stores nothing.
 TEST_P(DatabaseTest, InsertRowsStoresEveryValueAsGiven) {
