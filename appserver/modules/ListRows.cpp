@@ -134,9 +134,10 @@ struct Catalogue {
 Catalogue CatalogueOf(Database& db, const std::string& list) {
   Catalogue c;
   const DataPacket products = db.Query(
-      "SELECT CDPRODUTO, CDARVPROD, NMPRODUTO, SGUNIDADE FROM PRODUTO WHERE CDPRODUTO IN"
-      " (SELECT CDPRODUTO FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA) OR CDPRODUTO IN"
-      " (SELECT CDPRODUTO FROM TMPRATGERAL WHERE IDLISTA = :IDLISTA)",
+      "SELECT P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE FROM PRODUTO P JOIN"
+      " (SELECT CDPRODUTO FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA UNION"
+      "  SELECT CDPRODUTO FROM TMPRATGERAL WHERE IDLISTA = :IDLISTA) L"
+      " ON L.CDPRODUTO = P.CDPRODUTO",
       {{"IDLISTA", list}});
   std::vector<std::string> trees;
   for (const Row& row : products.Rows()) {
@@ -160,10 +161,11 @@ struct Line {
   std::string store, place, lot, sublot, code, branch, type;
   double planned = 0, extra = 0, returned = 0, withdrawn = 0;
   std::optional<double> unitValue;  // the highest of the rows that consume
+  size_t rows = 0;
 
   void Add(const Row& row) {
     std::string rowType = Text(row[kType]);
-    if (code.empty()) {
+    if (rows++ == 0) {
       code = Text(row[kProductCode]);
       store = Text(row[kStore]);
       place = Text(row[kPlace]);
