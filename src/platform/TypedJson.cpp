@@ -1,6 +1,5 @@
 #include "platform/TypedJson.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -194,12 +193,7 @@ void AppendTypedJson(std::string& out, const Variant& v) {
 
 std::string EncodeTypedJson(const Variant& value) {
   std::string out;
-  try {
-    AppendTypedJson(out, value);
-  } catch (const json::type_error&) {
-    // The only type error dump raises is a text that is not UTF-8.
-    throw EJsonError(ErrorCode::TextNotUtf8);
-  }
+  AppendTypedJson(out, value);
   return out;
 }
 

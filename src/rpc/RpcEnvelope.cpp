@@ -133,7 +133,7 @@ std::string EncodeRequest(int64_t id, const std::string& serverName, const std::
   try {
     out += R"("id":)" + std::to_string(id) + R"(,"jsonrpc":"2.0","method":)";
     AppendTypedJson(out, Variant(WireMethodName(serverName, method)));
-  } catch (const json::exception& e) {
+  } catch (const EJsonError& e) {
     throw ETransportError(ErrorText(ErrorCode::CallNotEncodable, {method, e.what()}));
   }
   out += R"(,"params":[)";
@@ -144,8 +144,6 @@ std::string EncodeRequest(int64_t id, const std::string& serverName, const std::
     } catch (const EJsonError& e) {
       throw ETransportError(
           ErrorText(ErrorCode::ArgumentNotEncodable, {std::to_string(i + 1), method, e.what()}));
-    } catch (const json::exception& e) {
-      throw ETransportError(ErrorText(ErrorCode::CallNotEncodable, {method, e.what()}));
     }
   }
   out += "]}";
