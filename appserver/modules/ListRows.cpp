@@ -3,8 +3,9 @@
 // beforehand and joined in memory, and the grid lines are summed from the rows on the
 // way. A join or a sort in the database would touch the small tables once per row and
 // sort whole rows, the most of an open's time at a big day.
+#include "appserver/modules/ListRows.h"
+
 #include <algorithm>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,24 +78,15 @@ const std::vector<std::string>& WrittenColumns() {
   return names;
 }
 
-std::string Text(const Variant& value) {
-  if (const TextIf text = value.StringIf()) return std::string(*text);
-  return value.ToString();
-}
-
 // Keys of several columns joined by a separator no code holds.
-template <typename Columns>
-std::string KeyOf(const Row& row, const Columns& columns) {
+constexpr char kKeySeparator = '\x1f';
+std::string KeyOf(const Row& row, std::initializer_list<size_t> columns) {
   std::string key;
-  bool first = true;
-  for (const size_t column : columns) {
-    if (!std::exchange(first, false)) key += '\x1f';
-    key += Text(row[column]);
+  for (const size_t& column : columns) {
+    if (&column != columns.begin()) key += kKeySeparator;
+    key += row[column].ToString();
   }
   return key;
-}
-std::string KeyOf(const Row& row, std::initializer_list<size_t> columns) {
-  return KeyOf<std::initializer_list<size_t>>(row, columns);
 }
 
 struct Product {
@@ -104,14 +96,12 @@ struct Product {
 
 using Names = std::unordered_map<std::string, Variant>;
 
-// Each row's key columns joined, to the value of its last column.
-Names NamesOf(Database& db, const std::string& sql, const SqlParams& params = {}) {
+// Each row's `keys` columns joined, to the value of its last column.
+Names NamesOf(Database& db, const std::string& sql, std::initializer_list<size_t> keys,
+              const SqlParams& params = {}) {
   const DataPacket found = db.Query(sql, params);
   Names names;
-  const size_t last = found.Fields().size() - 1;
-  std::vector<size_t> keys(last);
-  std::iota(keys.begin(), keys.end(), size_t{0});
-  for (const Row& row : found.Rows()) names[KeyOf(row, keys)] = row[last];
+  for (const Row& row : found.Rows()) names[KeyOf(row, keys)] = row.back();
   return names;
 }
 
@@ -141,17 +131,17 @@ Catalogue CatalogueOf(Database& db, const std::string& list) {
       {{"IDLISTA", list}});
   std::vector<std::string> trees;
   for (const Row& row : products.Rows()) {
-    c.products[Text(row[0])] = {row[1], row[2], row[3]};
-    trees.push_back(Text(row[1]));
+    c.products[row[0].ToString()] = {row[1], row[2], row[3]};
+    trees.push_back(row[1].ToString());
   }
   std::sort(trees.begin(), trees.end());
   for (auto& [code, product] : c.products)
     product.rank = static_cast<size_t>(
-        std::lower_bound(trees.begin(), trees.end(), Text(product.tree)) - trees.begin());
-  c.types = NamesOf(db, "SELECT CDTIPORETI, NMTIPORETI FROM TIPORETI");
-  c.services = NamesOf(db, "SELECT CDFILIAL, CDSERVFILI, NMSERVICO FROM SERVFILI");
-  c.dishTypes = NamesOf(db, "SELECT CDTIPOPRAT, NMTIPOPRAT FROM TIPOPRAT");
-  c.dishes = NamesOf(db, "SELECT CDPRATO, CDFILAUXPRAT, NMPRATO FROM PRATO");
+        std::lower_bound(trees.begin(), trees.end(), product.tree.ToString()) - trees.begin());
+  c.types = NamesOf(db, "SELECT CDTIPORETI, NMTIPORETI FROM TIPORETI", {0});
+  c.services = NamesOf(db, "SELECT CDFILIAL, CDSERVFILI, NMSERVICO FROM SERVFILI", {0, 1});
+  c.dishTypes = NamesOf(db, "SELECT CDTIPOPRAT, NMTIPOPRAT FROM TIPOPRAT", {0});
+  c.dishes = NamesOf(db, "SELECT CDPRATO, CDFILAUXPRAT, NMPRATO FROM PRATO", {0, 1});
   return c;
 }
 
@@ -164,14 +154,14 @@ struct Line {
   size_t rows = 0;
 
   void Add(const Row& row) {
-    std::string rowType = Text(row[kType]);
+    std::string rowType = row[kType].ToString();
     if (rows++ == 0) {
-      code = Text(row[kProductCode]);
-      store = Text(row[kStore]);
-      place = Text(row[kPlace]);
-      lot = Text(row[kLot]);
-      sublot = Text(row[kSublot]);
-      branch = Text(row[kBranch]);
+      code = row[kProductCode].ToString();
+      store = row[kStore].ToString();
+      place = row[kPlace].ToString();
+      lot = row[kLot].ToString();
+      sublot = row[kSublot].ToString();
+      branch = row[kBranch].ToString();
       type = rowType;
     }
     type = std::min(type, rowType);
@@ -230,7 +220,7 @@ class ListReading {
   // a grid line comes from the apportionment rows only where no detail row has its place.
   StagedRows DetailRows() {
     return Read(kDetailTable, "cdsRetGeral", [this](const Row& row) {
-      Totals& totals = totals_[Text(row[kProductCode])];
+      Totals& totals = totals_[row[kProductCode].ToString()];
       totals.planned += row[kPlanned].ToDouble();
       totals.withdrawn += row[kWithdrawn].ToDouble();
       const std::string place = PlaceOf(row);
@@ -294,12 +284,12 @@ class ListReading {
                    std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table) +
                        " WHERE IDLISTA = :IDLISTA",
                    {{"IDLISTA", list_}}, [&](Row& row) {
-                     const auto found = catalogue_.products.find(Text(row[kProductCode]));
+                     const auto found = catalogue_.products.find(row[kProductCode].ToString());
                      if (found == catalogue_.products.end()) return;  // no longer registered
                      onRow(row);
                      Join(row, found->second, written);
                      staged.spans.push_back(
-                         {found->second.rank, Text(written[kNumber]), staged.text.size(), 0});
+                         {found->second.rank, written[kNumber].ToString(), staged.text.size(), 0});
                      writer.Append(staged.text, written);
                      staged.spans.back().end = staged.text.size();
                    });
@@ -307,18 +297,17 @@ class ListReading {
   }
 
   void Join(Row& row, const Product& product, Row& written) const {
-    const std::string service = Text(row[kService]);
-    const Variant serviceName =
-        NameOr(catalogue_.services, Text(row[kPlanBranch]) + '\x1f' + service);
+    const std::string service = row[kService].ToString();
+    const Variant serviceName = NameOr(catalogue_.services, KeyOf(row, {kPlanBranch, kService}));
     written[kTree] = product.tree;
     written[kProductName] = product.name;
     written[kUnit] = product.unit;
-    written[kTypeName] = NameOr(catalogue_.types, Text(row[kType]));
-    written[kDishTypeName] = NameOr(catalogue_.dishTypes, Text(row[kDishType]));
+    written[kTypeName] = NameOr(catalogue_.types, row[kType].ToString());
+    written[kDishTypeName] = NameOr(catalogue_.dishTypes, row[kDishType].ToString());
     written[kDishName] = NameOr(catalogue_.dishes, KeyOf(row, {kDish, kDishBranch}));
     written[kServiceCaption] = service + " - " + serviceName.ToString();
     written[kServiceName] = serviceName;
-    const auto totals = totals_.find(Text(row[kProductCode]));
+    const auto totals = totals_.find(row[kProductCode].ToString());
     written[kPlannedTotal] = totals == totals_.end() ? Variant() : Variant(totals->second.planned);
     written[kWithdrawnTotal] =
         totals == totals_.end() ? Variant() : Variant(totals->second.withdrawn);
@@ -330,8 +319,8 @@ class ListReading {
   }
 
   Line& LineOf(const Row& row, const std::string& place) {
-    Line& line = lines_[place + '\x1f' + Text(row[kBranch])];
-    line.product = &catalogue_.products.at(Text(row[kProductCode]));
+    Line& line = lines_[place + kKeySeparator + row[kBranch].ToString()];
+    line.product = &catalogue_.products.at(row[kProductCode].ToString());
     return line;
   }
 
@@ -346,7 +335,7 @@ class ListReading {
     return NamesOf(db_,
                    "SELECT CDPRODUTO, SUM(QTESTOQUE) AS VRSALDOEST FROM POSESTOQ WHERE CDFILIAL ="
                    " (SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA) GROUP BY CDPRODUTO",
-                   {{"IDLISTA", list_}});
+                   {0}, {{"IDLISTA", list_}});
   }
 
   Database& db_;

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "appserver/modules/ListRows.h"
 #include "appserver/modules/Methods.h"
 #include "appserver/modules/Packets.h"
 #include "appserver/modules/StockStore.h"

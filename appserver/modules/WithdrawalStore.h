@@ -1,8 +1,6 @@
 #pragma once
-// The launch's temporary withdrawal as the methods share it: the list that owns it, its
-// row numbers, and its detail rows, grid lines and apportionment rows in the screens'
-// layouts.
-#include <functional>
+// The launch's temporary withdrawal as the methods share it: the list that owns it and
+// its row numbers.
 #include <string>
 #include <string_view>
 
@@ -52,14 +50,5 @@ std::string HighestRowNumber(Database& db, const std::string& branch, TDateTime 
 // The number after the highest in use for the day; RowNumber refuses one past 10 digits.
 long long NextRowNumber(Database& db, const std::string& branch, TDateTime day);
 std::string RowNumber(long long value);
-
-class ResultText;
-// The list's rows in the screens' layouts, added to an answer: its detail rows
-// (cdsRetGeral) and grid lines (cdsRetGeralAgrup), then what `between` adds, then its
-// apportionment rows (cdsRateioGeral). Rows of a product no longer registered are left
-// out; rows come in product tree order and number order within it, lines in product tree
-// and stock place order, numbered so in NRLINHA.
-void AddListRows(ResultText& answer, Database& db, const std::string& list,
-                 const std::function<void()>& between = {});
 
 }  // namespace rg::app
