@@ -9,7 +9,6 @@
 
 #include "db/SqlDateTime.h"
 #include "platform/Errors.h"
-#include "platform/ScopeGuard.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -58,6 +57,19 @@ FieldType DeclaredType(const std::string& declared) {
     return FieldType::Float;
   return FieldType::String;
 }
+
+// The connection's mutex, held for a run of API calls: each call takes it too, and
+// taking it again as its owner costs no atomic operation, where taking it afresh does.
+class HeldMutex {
+ public:
+  explicit HeldMutex(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+  ~HeldMutex() { sqlite3_mutex_leave(mutex_); }
+  HeldMutex(const HeldMutex&) = delete;
+  HeldMutex& operator=(const HeldMutex&) = delete;
+
+ private:
+  sqlite3_mutex* mutex_;
+};
 
 // The text a day was last bound from, kept until the next rows are bound.
 struct DayText {
@@ -192,11 +204,7 @@ class ResultReader {
   }
 
   void ReadRowInto(Row& row) {
-    // Each column call takes the connection's mutex; held once here, they take it again
-    // as its owner, which costs no atomic operation.
-    sqlite3_mutex* mutex = sqlite3_db_mutex(sqlite3_db_handle(stmt_));
-    sqlite3_mutex_enter(mutex);
-    const ScopeExit leave([mutex] { sqlite3_mutex_leave(mutex); });
+    const HeldMutex held(sqlite3_db_handle(stmt_));
     row.clear();
     row.reserve(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i) row.push_back(ReadValue(static_cast<int>(i)));
@@ -401,9 +409,6 @@ void SqliteDatabase::InsertRows(const std::string& table, const std::vector<std:
       std::clamp<size_t>(variables / std::max<size_t>(columns.size(), 1), 1, kRowsPerInsert);
   std::string sql;
   std::unique_ptr<Statement> statement;
-  // Each bind takes the connection's mutex; held once a statement, they take it again as
-  // its owner, which costs no atomic operation.
-  sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
   for (size_t first = 0; first < rows.size(); first += perStatement) {
     const size_t count = std::min(perStatement, rows.size() - first);
     if (!statement || count != perStatement) {
@@ -411,8 +416,7 @@ void SqliteDatabase::InsertRows(const std::string& table, const std::vector<std:
       sql = InsertSql(table, columns, count);
       statement = std::make_unique<Statement>(db_, sql);
     }
-    sqlite3_mutex_enter(mutex);
-    const ScopeExit leave([mutex] { sqlite3_mutex_leave(mutex); });
+    const HeldMutex held(db_);
     statement->BindRows(rows, first, count);
     while (statement->Step()) {
     }
