@@ -327,8 +327,6 @@ DataPacket PostgresDatabase::Query(const std::string& sql, const SqlParams& para
   return ToPacket(result.get());
 }
 
-// The result stays in libpq's own compact text form; only one row at a time becomes
-// values.
 // Rows come one result each as the server sends them, so reading them goes on while
 // the server still produces the rest, and the answer is never held whole. Every result
 // is taken before leaving, whatever the sinks raise, so the connection stays usable.
