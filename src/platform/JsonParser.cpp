@@ -6,16 +6,15 @@
 // numbers are doubles rounded as strtod rounds them, one that overflows a double is
 // refused, strings must be valid UTF-8 and a leading byte order mark is skipped.
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/JsonEvents.h"
+#include "platform/JsonPlainRun.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -23,40 +22,6 @@ namespace {
 
 // Raised inside the parser only, for any text that is not one JSON value.
 struct NotJson {};
-
-// Bytes a string takes as they are: printable ASCII other than the quote and backslash.
-constexpr bool IsPlain(unsigned char c) {
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-}
-
-struct PlainTable {
-  bool plain[256];
-  constexpr PlainTable() : plain() {
-    for (int c = 0; c < 256; ++c) plain[c] = IsPlain(static_cast<unsigned char>(c));
-  }
-};
-constexpr PlainTable kPlain;
-
-// Where the plain run from `p` ends: at the first byte that is not plain, or at `end`.
-// Eight bytes are looked at together, each byte's top bit in `special` set when it is
-// a quote, a backslash, below 0x20 or from 0x80 up. A borrow in the subtractions can
-// set the bit of a byte above a special one, never below it, so the lowest bit set
-// is the first special byte.
-const char* PlainRunEnd(const char* p, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHigh = 0x8080808080808080;
-  const auto zeroBytes = [](uint64_t x) { return (x - kOnes) & ~x; };
-  for (; end - p >= 8; p += 8) {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const uint64_t special = (zeroBytes(bytes ^ (kOnes * '"')) | zeroBytes(bytes ^ (kOnes * '\\')) |
-                              ((bytes - kOnes * 0x20) & ~bytes) | bytes) &
-                             kHigh;
-    if (special != 0) return p + std::countr_zero(special) / 8;
-  }
-  while (p < end && kPlain.plain[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
 
 // A number without an exponent whose digits fit a double exactly: divided by an exact
 // power of ten, the one rounding is the correct one, the same strtod gives. Answers
@@ -256,7 +221,7 @@ class Parser {
     const char* run = p_;  // the start of what text_ does not hold yet
     bool escaped = false;
     for (;;) {
-      p_ = PlainRunEnd(p_, end_);
+      p_ = JsonPlainRunEnd(p_, end_);
       const int c = Peek();
       if (c >= 0x80) {
         Utf8Sequence();

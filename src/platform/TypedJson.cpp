@@ -6,6 +6,7 @@
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/JsonPlainRun.h"
 #include "platform/JsonTree.h"
 #include "platform/Text.h"
 #include "platform/TypedJsonReader.h"
@@ -59,20 +60,17 @@ namespace {
 // go as they are, and a text that is not UTF-8 has no JSON form.
 void AppendText(std::string& out, std::string_view text) {
   out += '"';
-  size_t plain = 0;  // where the run not yet written starts
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
+  const char* const end = text.data() + text.size();
+  const char* plain = text.data();  // where the run not yet written starts
+  for (const char* p = JsonPlainRunEnd(plain, end); p < end; p = JsonPlainRunEnd(p, end)) {
+    const auto c = static_cast<unsigned char>(*p);
     if (c >= 0x80) {
-      const size_t length = Utf8CharLength(text.substr(i));
+      const size_t length = Utf8CharLength({p, static_cast<size_t>(end - p)});
       if (length == 0) throw EJsonError(ErrorCode::TextNotUtf8);
-      i += length;
+      p += length;
       continue;
     }
-    if (c >= 0x20 && c != '"' && c != '\\') {
-      ++i;
-      continue;
-    }
-    out.append(text, plain, i - plain);
+    out.append(plain, p);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -102,9 +100,9 @@ void AppendText(std::string& out, std::string_view text) {
         out += kHex[c & 0xF];
       }
     }
-    plain = ++i;
+    plain = ++p;
   }
-  out.append(text, plain);
+  out.append(plain, end);
   out += '"';
 }
 
