@@ -219,21 +219,22 @@ class ListReading {
   // Detail rows first: the apportionment rows carry their product's detail totals, and
   // a grid line comes from the apportionment rows only where no detail row has its place.
   StagedRows DetailRows() {
-    return Read(kDetailTable, "cdsRetGeral", [this](const Row& row) {
+    return Read(kDetailTable, "cdsRetGeral", [this](const Row& row, const Product& product) {
       Totals& totals = totals_[row[kProductCode].ToString()];
       totals.planned += row[kPlanned].ToDouble();
       totals.withdrawn += row[kWithdrawn].ToDouble();
       const std::string place = PlaceOf(row);
       detailPlaces_.insert(place);
-      LineOf(row, place).Add(row);
+      LineOf(row, place, product).Add(row);
     });
   }
 
   StagedRows ApportionmentRows() {
-    return Read(kApportionmentTable, "cdsRateioGeral", [this](const Row& row) {
-      const std::string place = PlaceOf(row);
-      if (!detailPlaces_.count(place)) LineOf(row, place).Add(row);
-    });
+    return Read(kApportionmentTable, "cdsRateioGeral",
+                [this](const Row& row, const Product& product) {
+                  const std::string place = PlaceOf(row);
+                  if (!detailPlaces_.count(place)) LineOf(row, place, product).Add(row);
+                });
   }
 
   // In product tree and place order, numbered in that order.
@@ -286,7 +287,7 @@ class ListReading {
                    {{"IDLISTA", list_}}, [&](Row& row) {
                      const auto found = catalogue_.products.find(row[kProductCode].ToString());
                      if (found == catalogue_.products.end()) return;  // no longer registered
-                     onRow(row);
+                     onRow(row, found->second);
                      Join(row, found->second, written);
                      staged.spans.push_back(
                          {found->second.rank, written[kNumber].ToString(), staged.text.size(), 0});
@@ -318,9 +319,9 @@ class ListReading {
     return KeyOf(row, {kProductCode, kStore, kPlace, kLot, kSublot});
   }
 
-  Line& LineOf(const Row& row, const std::string& place) {
+  Line& LineOf(const Row& row, const std::string& place, const Product& product) {
     Line& line = lines_[place + kKeySeparator + row[kBranch].ToString()];
-    line.product = &catalogue_.products.at(row[kProductCode].ToString());
+    line.product = &product;
     return line;
   }
 
