@@ -121,14 +121,25 @@ struct Catalogue {
   Names types, services, dishTypes, dishes;
 };
 
+// A table's distinct products of the list, found by one index seek a product (the index
+// on list and product) instead of reading every row of the list.
+std::string ListProducts(const char* table, const char* name) {
+  const std::string t(table);
+  return std::string(name) + "(CDPRODUTO) AS (SELECT MIN(CDPRODUTO) FROM " + t +
+         " WHERE IDLISTA = :IDLISTA UNION ALL SELECT (SELECT MIN(T.CDPRODUTO) FROM " + t +
+         " T WHERE T.IDLISTA = :IDLISTA AND T.CDPRODUTO > " + name + ".CDPRODUTO) FROM " + name +
+         " WHERE " + name + ".CDPRODUTO IS NOT NULL)";
+}
+
 Catalogue CatalogueOf(Database& db, const std::string& list) {
   Catalogue c;
-  const DataPacket products = db.Query(
-      "SELECT P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE FROM PRODUTO P JOIN"
-      " (SELECT CDPRODUTO FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA UNION"
-      "  SELECT CDPRODUTO FROM TMPRATGERAL WHERE IDLISTA = :IDLISTA) L"
-      " ON L.CDPRODUTO = P.CDPRODUTO",
-      {{"IDLISTA", list}});
+  const DataPacket products =
+      db.Query("WITH RECURSIVE " + ListProducts("TMPRETGERAL", "D") + ", " +
+                   ListProducts("TMPRATGERAL", "A") +
+                   " SELECT P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE FROM PRODUTO P JOIN"
+                   " (SELECT CDPRODUTO FROM D UNION SELECT CDPRODUTO FROM A) L"
+                   " ON L.CDPRODUTO = P.CDPRODUTO",
+               {{"IDLISTA", list}});
   std::vector<std::string> trees;
   for (const Row& row : products.Rows()) {
     c.products[row[0].ToString()] = {row[1], row[2], row[3]};
