@@ -1,86 +1,13 @@
 #include "appserver/storage/QueryAside.h"
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <thread>
-#include <vector>
+
+#include "appserver/storage/BatchQueue.h"
 
 namespace rg::app {
 namespace {
 
 constexpr size_t kBatchRows = 512;
-constexpr size_t kBatchesAhead = 8;  // how far the cursor may run ahead of the handler
-
-using Batch = std::vector<Row>;
-
-// Batches from the reading thread to the handling one. Either side may stop the other:
-// the reader by closing it, the handler by failing.
-class BatchQueue {
- public:
-  // Waits for room; false once the handler has failed.
-  bool Push(Batch batch) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return batches_.size() < kBatchesAhead || failure_; });
-    if (failure_) return false;
-    batches_.push_back(std::move(batch));
-    changed_.notify_all();
-    return true;
-  }
-
-  // Waits for a batch; false once the queue is closed and empty.
-  bool Pop(Batch& batch) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !batches_.empty() || closed_; });
-    if (batches_.empty()) return false;
-    batch = std::move(batches_.front());
-    batches_.pop_front();
-    changed_.notify_all();
-    return true;
-  }
-
-  // No more batches; with `drop`, those still waiting are not handled either.
-  void Close(bool drop) {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    if (drop) batches_.clear();
-    changed_.notify_all();
-  }
-
-  void Fail(std::exception_ptr failure) {
-    std::lock_guard lock(mutex_);
-    failure_ = std::move(failure);
-    changed_.notify_all();
-  }
-
-  // A handled batch back to the reader, whose rows keep their room for the next ones.
-  void Recycle(Batch batch) {
-    std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(batch));
-  }
-
-  Batch Spare() {
-    std::lock_guard lock(mutex_);
-    if (spare_.empty()) return Batch();
-    Batch batch = std::move(spare_.back());
-    spare_.pop_back();
-    return batch;
-  }
-
-  std::exception_ptr Failure() {
-    std::lock_guard lock(mutex_);
-    return failure_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Batch> batches_;
-  std::vector<Batch> spare_;
-  bool closed_ = false;
-  std::exception_ptr failure_;
-};
 
 struct HandlerStopped {};
 
