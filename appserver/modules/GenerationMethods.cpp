@@ -10,6 +10,7 @@
 #include "appserver/modules/RowWrite.h"
 #include "appserver/modules/StockStore.h"
 #include "appserver/modules/WithdrawalStore.h"
+#include "appserver/storage/InsertAside.h"
 #include "appserver/storage/Rows.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -89,7 +90,6 @@ struct Generation {
   std::set<std::string> servicesNotMoved;
   std::set<std::string> stockProducts;  // those whose stock the branch keeps
   StockDraws stock;
-  std::vector<Row> generated;
 };
 
 std::string TrimmedText(const Variant& value) {
@@ -134,7 +134,7 @@ std::set<std::string> StockProducts(Database& db, const std::string& branch) {
   return products;
 }
 
-void Generate(Generation& g, const PacketFields& f, const Row& source) {
+void Generate(Generation& g, const PacketFields& f, const Row& source, const RowEmitter& emit) {
   const double withdrawn = Quantity(f.Of(source, RowField("QTRETIRADA")));
   if (withdrawn <= 0) return;
   const std::string product = TrimmedText(f.Of(source, RowField("CDPRODUTO")));
@@ -148,13 +148,17 @@ void Generate(Generation& g, const PacketFields& f, const Row& source) {
   row.reserve(std::size(kGeneratedColumns) + std::size(kRowFields));
   for (size_t i = 0; i < std::size(kRowFields); ++i)
     row.push_back(i == RowField("QTRETIRADA") ? Variant(withdrawn) : Stored(f, source, i));
-  g.generated.push_back(std::move(row));
+  emit(std::move(row));
 }
 
-void StoreGenerated(Database& db, Generation& g) {
+// The rows are stored while the next ones are made; the stock moves once all are made.
+void GenerateAndStore(Database& db, Generation& g, const DataPacket& rows) {
   std::vector<std::string> columns(std::begin(kGeneratedColumns), std::end(kGeneratedColumns));
   columns.insert(columns.end(), std::begin(kRowFields), std::end(kRowFields));
-  db.InsertRows("RETGERAL", columns, g.generated);
+  const PacketFields fields(rows);
+  InsertRowsAside(db, "RETGERAL", columns, [&](const RowEmitter& emit) {
+    for (const Row& row : rows.Rows()) Generate(g, fields, row, emit);
+  });
   g.stock.Store(db, g.branch, g.day);
 }
 
@@ -215,10 +219,7 @@ Variant Insert(Database& db, Args& args, const char* origin) {
   g.stockProducts = StockProducts(db, g.branch);
   RefuseServicesWithdrawn(db, g, rows);
   g.nextNumber = NextRowNumber(db, g.branch, g.day);
-  const PacketFields fields(rows);
-  g.generated.reserve(rows.RowCount());
-  for (const Row& row : rows.Rows()) Generate(g, fields, row);
-  StoreGenerated(db, g);
+  GenerateAndStore(db, g, rows);
   transaction.Commit();
   return NotMoved(db, g);
 }
