@@ -13,6 +13,29 @@ namespace rg {
 
 static_assert(sizeof(Variant) == 24);
 
+namespace {
+
+// A short text as at most two overlapping moves of a fixed size: at these sizes the
+// library's call costs more than the copy, and a record set's texts are mostly short.
+void CopyShort(unsigned char* to, const char* from, size_t size) {
+  if (size >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = static_cast<unsigned char>(from[0]);
+    to[size / 2] = static_cast<unsigned char>(from[size / 2]);
+    to[size - 1] = static_cast<unsigned char>(from[size - 1]);
+  }
+}
+
+}  // namespace
+
 const char* VarTypeName(VarType type) {
   switch (type) {
     case VarType::Null:
@@ -53,7 +76,7 @@ Variant::Variant(std::shared_ptr<const DataPacket> packet) : type_(VarType::Pack
 
 Variant::Variant(std::string_view text) : type_(VarType::String) {
   if (text.size() <= kInlineText) {
-    std::memcpy(bytes_, text.data(), text.size());
+    CopyShort(bytes_, text.data(), text.size());
     bytes_[kInlineText] = static_cast<unsigned char>(text.size());
     return;
   }
