@@ -74,13 +74,19 @@ Variant::Variant(std::shared_ptr<const DataPacket> packet) : type_(VarType::Pack
   new (bytes_) PacketPtr(std::move(packet));
 }
 
-Variant::Variant(std::string_view text) : type_(VarType::String) {
+Variant::Variant(std::string_view text) {
+  SetText(text);
+}
+
+void Variant::SetText(std::string_view text) {
+  Clear();
   if (text.size() <= kInlineText) {
     CopyShort(bytes_, text.data(), text.size());
     bytes_[kInlineText] = static_cast<unsigned char>(text.size());
-    return;
+  } else {
+    PutHeapText(text);
   }
-  PutHeapText(text);
+  type_ = VarType::String;
 }
 
 void Variant::PutHeapText(std::string_view text) {

@@ -116,6 +116,14 @@ class Variant {
     return type_ == VarType::Double ? reinterpret_cast<const double*>(bytes_) : nullptr;
   }
 
+  // A value written over this one where it stands, as assigning a new variant of it
+  // would be but without building that variant aside and copying it in: a reader that
+  // fills a row's values in place saves the copy on every value.
+  void SetText(std::string_view text);
+  void SetInteger(int64_t value) { Set(VarType::Integer, value); }
+  void SetDouble(double value) { Set(VarType::Double, value); }
+  void SetDateTime(TDateTime value) { Set(VarType::DateTime, value.value); }
+
   // Non-throwing forms.
   std::optional<double> TryToDouble() const;
   std::optional<int64_t> TryToInt() const;
@@ -155,6 +163,12 @@ class Variant {
   void Put(const T& value) {
     static_assert(sizeof(T) <= sizeof bytes_);
     std::memcpy(bytes_, &value, sizeof value);
+  }
+  template <typename T>
+  void Set(VarType type, const T& value) {
+    Clear();
+    Put(value);
+    type_ = type;
   }
   template <typename T>
   T Get() const {
