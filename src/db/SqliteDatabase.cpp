@@ -62,7 +62,8 @@ FieldType DeclaredType(const std::string& declared) {
 // taking it again as its owner costs no atomic operation, where taking it afresh does.
 class HeldMutex {
  public:
-  explicit HeldMutex(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+  explicit HeldMutex(sqlite3* db) : HeldMutex(sqlite3_db_mutex(db)) {}
+  explicit HeldMutex(sqlite3_mutex* mutex) : mutex_(mutex) { sqlite3_mutex_enter(mutex_); }
   ~HeldMutex() { sqlite3_mutex_leave(mutex_); }
   HeldMutex(const HeldMutex&) = delete;
   HeldMutex& operator=(const HeldMutex&) = delete;
@@ -182,13 +183,15 @@ class Statement {
 // float column.
 class ResultReader {
  public:
-  explicit ResultReader(sqlite3_stmt* stmt) : stmt_(stmt) {
+  explicit ResultReader(sqlite3_stmt* stmt)
+      : stmt_(stmt), mutex_(sqlite3_db_mutex(sqlite3_db_handle(stmt))) {
     int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i) {
-      FieldDef def{sqlite3_column_name(stmt, i), FieldType::String, 0};
       const char* declared = sqlite3_column_decltype(stmt, i);
       std::string upper = UpperCase(declared ? declared : "");
-      Column column{def, !upper.empty()};
+      Column column;
+      column.def = {sqlite3_column_name(stmt, i), FieldType::String, 0};
+      column.decided = !upper.empty();
       if (column.decided) {
         column.def.type = DeclaredType(upper);
         column.def.size = column.def.type == FieldType::String ? DeclaredSize(upper) : 0;
@@ -197,17 +200,14 @@ class ResultReader {
     }
   }
 
-  void ReadRow() {
-    Row row;
-    ReadRowInto(row);
-    rows_.push_back(std::move(row));
-  }
+  void ReadRow() { ReadRowInto(rows_.emplace_back()); }
 
+  // The row's values are written over where they stand: a row handed back for the next
+  // one keeps its room, and no value is built aside and moved in.
   void ReadRowInto(Row& row) {
-    const HeldMutex held(sqlite3_db_handle(stmt_));
-    row.clear();
-    row.reserve(columns_.size());
-    for (size_t i = 0; i < columns_.size(); ++i) row.push_back(ReadValue(static_cast<int>(i)));
+    const HeldMutex held(mutex_);
+    row.resize(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) ReadValue(static_cast<int>(i), row[i]);
   }
 
   std::vector<FieldDef> Fields() const {
@@ -236,10 +236,13 @@ class ResultReader {
 
   // The column's value is read through one call: the connection's mutex, which the
   // value's own calls need, is held for the whole row.
-  Variant ReadValue(int i) {
+  void ReadValue(int i, Variant& into) {
     sqlite3_value* value = sqlite3_column_value(stmt_, i);
     const int kind = sqlite3_value_type(value);
-    if (kind == SQLITE_NULL) return {};
+    if (kind == SQLITE_NULL) {
+      into = Variant();
+      return;
+    }
     Column& column = columns_[static_cast<size_t>(i)];
     if (!column.decided) {
       column.def.type = kind == SQLITE_INTEGER ? FieldType::Integer
@@ -249,29 +252,37 @@ class ResultReader {
     }
     switch (column.def.type) {
       case FieldType::Integer:
-        return ReadInteger(column, value, kind);
+        return ReadInteger(column, value, kind, into);
       case FieldType::Float:
-        return ReadFloat(column, value, kind);
+        into.SetDouble(ReadFloat(column, value, kind));
+        return;
       case FieldType::Boolean:
-        return ReadBoolean(column, value, kind);
+        into = ReadBoolean(column, value, kind);
+        return;
       case FieldType::DateTime:
-        return ReadDateTime(column, value);
+        into.SetDateTime(ReadDateTime(column, value));
+        return;
       default:
-        return Text(value);
+        into.SetText(Text(value));
     }
   }
 
-  static Variant ReadInteger(Column& column, sqlite3_value* v, int kind) {
-    if (kind == SQLITE_INTEGER) return static_cast<int64_t>(sqlite3_value_int64(v));
+  static void ReadInteger(Column& column, sqlite3_value* v, int kind, Variant& into) {
+    if (kind == SQLITE_INTEGER) {
+      into.SetInteger(sqlite3_value_int64(v));
+      return;
+    }
     // A whole REAL stays an integer; the first fraction turns the column into floats.
-    Variant number = ReadFloat(column, v, kind);
-    double value = number.ToDouble();
-    if (value == std::trunc(value) && std::abs(value) < 9e15) return static_cast<int64_t>(value);
+    const double value = ReadFloat(column, v, kind);
+    if (value == std::trunc(value) && std::abs(value) < 9e15) {
+      into.SetInteger(static_cast<int64_t>(value));
+      return;
+    }
     column.def.type = FieldType::Float;
-    return number;
+    into.SetDouble(value);
   }
 
-  static Variant ReadFloat(const Column& column, sqlite3_value* v, int kind) {
+  static double ReadFloat(const Column& column, sqlite3_value* v, int kind) {
     if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_value_double(v);
     const std::string_view text = Text(v);
     double value = 0;
@@ -280,7 +291,7 @@ class ResultReader {
     return value;
   }
 
-  static Variant ReadBoolean(const Column& column, sqlite3_value* v, int kind) {
+  static bool ReadBoolean(const Column& column, sqlite3_value* v, int kind) {
     if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_value_double(v) != 0;
     std::string text = UpperCase(Text(v));
     if (text == "TRUE" || text == "1") return true;
@@ -288,7 +299,7 @@ class ResultReader {
     NotA(column, "Boolean");
   }
 
-  static Variant ReadDateTime(const Column& column, sqlite3_value* v) {
+  static TDateTime ReadDateTime(const Column& column, sqlite3_value* v) {
     std::optional<TDateTime> date = ParseSqlDateTime(Text(v));
     if (!date) NotA(column, "date");
     return *date;
@@ -306,6 +317,7 @@ class ResultReader {
   }
 
   sqlite3_stmt* stmt_;
+  sqlite3_mutex* mutex_;
   std::vector<Column> columns_;
   std::vector<Row> rows_;
 };
