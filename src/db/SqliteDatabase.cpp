@@ -232,6 +232,8 @@ class ResultReader {
   struct Column {
     FieldDef def;
     bool decided = false;
+    std::string dayText;  // the last date read, and its text
+    TDateTime day;
   };
 
   // The column's value is read through one call: the connection's mutex, which the
@@ -299,10 +301,16 @@ class ResultReader {
     NotA(column, "Boolean");
   }
 
-  static TDateTime ReadDateTime(const Column& column, sqlite3_value* v) {
-    std::optional<TDateTime> date = ParseSqlDateTime(Text(v));
-    if (!date) NotA(column, "date");
-    return *date;
+  // A list's rows mostly share their day: its text is parsed again only when it changes.
+  static TDateTime ReadDateTime(Column& column, sqlite3_value* v) {
+    const std::string_view text = Text(v);
+    if (text.empty() || text != column.dayText) {
+      std::optional<TDateTime> date = ParseSqlDateTime(text);
+      if (!date) NotA(column, "date");
+      column.day = *date;
+      column.dayText = text;
+    }
+    return column.day;
   }
 
   // Valid until the value is read again.
