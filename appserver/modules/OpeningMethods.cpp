@@ -80,22 +80,24 @@ void StageUnitCosts(Database& db, const std::string& branch) {
 // Every planning row of the day becomes a detail row, numbered in product, service, dish
 // type and dish order from the day's next number. Per-capita and fixed consumption name
 // no dish and take the parameters' defaults; a row without a dish branch takes the
-// dish's own branch, else "P", which every branch's menu shares.
+// dish's own branch, else "P", which every branch's menu shares. The rows are numbered in
+// the outer query: SQLite carries a window in the subquery through its own pass over
+// every planning column, a fifth of the copy's time on a big day.
 constexpr const char* kCopyPlanning =
     "INSERT INTO TMPRETGERAL (IDLISTA, IDCONSPLAN, CDFILIAL, DTRETIRADA, NRRETGERAL, CDPRODUTO,"
     " CDTIPORETI, QTPREVISRETI, QTEXTRARETI, QTDEVOLVRETI, QTRETIRADA, VRUNILANCTO, CDFILICPLA,"
     " DTCONSPLAN, NRCONSPLAN, CDSERVCPLA, CDTIPOPRAT, CDPRATO, CDFILAUXPRAT, CDALMOXARIFE,"
     " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, IDRATEIO)"
     " SELECT :IDLISTA, :IDCONSPLAN, :CDFILIAL, :DIA,"
-    "  SUBSTR(CAST(X.NRORDEM + :PRIMEIRO + 9999999999 AS VARCHAR(11)), 2), X.CDPRODUTO,"
+    "  SUBSTR(CAST(ROW_NUMBER() OVER (ORDER BY X.CDPRODUTO, X.CDSERVFILI, X.CDTIPOPRAT,"
+    "   X.CDPRATO) + :PRIMEIRO + 9999999999 AS VARCHAR(11)), 2), X.CDPRODUTO,"
     "  :CDTIPORETI, X.QTPREVISTA, 0, 0, X.QTPREVISTA, COALESCE(K.VRUNILANCTO, 0), :CDFILIAL,"
     "  :DIA, X.NRCONSPLAN, X.CDSERVFILI, X.TIPOPRAT, X.PRATO,"
     "  CASE WHEN X.CDFILAUXPRAT <> '' THEN X.CDFILAUXPRAT ELSE COALESCE((SELECT"
     "   MIN(PR.CDFILAUXPRAT) FROM PRATO PR WHERE PR.CDPRATO = X.PRATO"
     "   AND (PR.CDFILAUXPRAT = :CDFILIAL OR PR.CDFILAUXPRAT = 'P')), 'P') END,"
     "  '', '', '', '', 'S'"
-    " FROM (SELECT C.*, ROW_NUMBER() OVER (ORDER BY C.CDPRODUTO, C.CDSERVFILI, C.CDTIPOPRAT,"
-    "   C.CDPRATO) AS NRORDEM,"
+    " FROM (SELECT C.*,"
     "  CASE C.IDTIPOCONS WHEN 'F' THEN :TPFIXO WHEN 'P' THEN :TPPER ELSE C.CDTIPOPRAT END"
     "   AS TIPOPRAT,"
     "  CASE C.IDTIPOCONS WHEN 'F' THEN :PRFIXO WHEN 'P' THEN :PRPER ELSE C.CDPRATO END AS PRATO"
