@@ -127,10 +127,11 @@ TEST_P(DatabaseTest, ValuesKeepTheirTypesBothWays) {
 
 // Rows handed over one by one from the cursor read as Query reads them.
 TEST_P(DatabaseTest, QueryEachYieldsTheRowsQueryReads) {
-  db_->ExecuteScript("CREATE TABLE T (I BIGINT, F DOUBLE PRECISION, S VARCHAR(12), D DATE)");
-  const std::vector<Row> rows = {{int64_t{1}, 2.5, "Feijão", EncodeDate(2026, 12, 18)},
-                                 {int64_t{2}, Variant(), "", Variant()},
-                                 {int64_t{3}, -1e-5, Variant(), EncodeDate(2027, 1, 2)}};
+  db_->ExecuteScript("CREATE TABLE T (I BIGINT, F DOUBLE PRECISION, S VARCHAR(40), D DATE)");
+  const std::vector<Row> rows = {
+      {int64_t{1}, 2.5, "Feijão tropeiro com farofa", EncodeDate(2026, 12, 18)},
+      {int64_t{2}, Variant(), "", Variant()},
+      {int64_t{3}, -1e-5, Variant(), EncodeDate(2027, 1, 2)}};
   db_->InsertRows("T", {"I", "F", "S", "D"}, rows);
   const std::string sql = "SELECT I, F AS REAL, S, D FROM T WHERE I > :FROM ORDER BY I";
   const DataPacket packet = db_->Query(sql, {{"FROM", 1}});
@@ -146,6 +147,14 @@ TEST_P(DatabaseTest, QueryEachYieldsTheRowsQueryReads) {
   ASSERT_EQ(yielded.size(), packet.RowCount());
   for (size_t r = 0; r < yielded.size(); ++r) EXPECT_EQ(yielded[r], packet.RowAt(r)) << r;
   EXPECT_EQ(yielded.back(), rows.back());
+
+  // A row the sink leaves as it was is read over: a long text, a short one and nulls in
+  // turn take each other's places.
+  std::vector<Row> copied;
+  db_->QueryEach(
+      sql, {{"FROM", 0}}, [](const std::vector<std::string>&) {},
+      [&](Row& row) { copied.push_back(row); });
+  EXPECT_EQ(copied, rows);
 }
 
 // A sink that raises and a statement that fails after its first rows both reach the
@@ -410,14 +419,32 @@ TEST(SqliteDatabase, DateTextsInEitherFormReadAsDates) {
   EXPECT_EQ(packet.RowAt(1)[0], Variant(EncodeDateTime({2026, 12, 18, 10, 30, 0, 0})));
   EXPECT_EQ(packet.RowAt(2)[0], packet.RowAt(1)[0]);
 
-  db.ExecuteScript("INSERT INTO T VALUES ('soon')");
-  try {
-    db.Query("SELECT D FROM T");
-    FAIL() << "a text that is no date must raise";
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Code(), ErrorCode::ColumnValueNotA);
-    EXPECT_TRUE(Mentions(e, "'D'")) << e.what();
-    EXPECT_FALSE(Mentions(e, "soon")) << e.what();
+  // A day read again, then another, then the first again: each row has its own.
+  db.ExecuteScript(
+      "DELETE FROM T;"
+      "INSERT INTO T VALUES ('2027-03-01'), ('2027-03-01'), ('2027-03-02'), ('2027-03-01')");
+  packet = db.Query("SELECT D FROM T ORDER BY ROWID");
+  const TDateTime day = EncodeDate(2027, 3, 1);
+  for (size_t r = 0; r < 4; ++r)
+    EXPECT_EQ(packet.RowAt(r)[0], Variant(r == 2 ? day + 1 : day)) << r;
+
+  // A text that is no date raises, whether it is the first the column reads or follows
+  // a day.
+  for (const std::string bad : {"soon", ""}) {
+    db.ExecuteScript("INSERT INTO T VALUES ('" + bad + "')");
+    for (const char* sql :
+         {"SELECT D FROM T ORDER BY ROWID DESC", "SELECT D FROM T ORDER BY ROWID"})
+      try {
+        db.Query(sql);
+        FAIL() << "'" << bad << "' is no date and must raise: " << sql;
+      } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::ColumnValueNotA);
+        EXPECT_TRUE(Mentions(e, "'D'")) << e.what();
+        if (!bad.empty()) {
+          EXPECT_FALSE(Mentions(e, bad)) << e.what();
+        }
+      }
+    db.ExecuteScript("DELETE FROM T WHERE D = '" + bad + "'");
   }
 }
 
