@@ -80,12 +80,20 @@ const std::vector<std::string>& WrittenColumns() {
 
 // Keys of several columns joined by a separator no code holds.
 constexpr char kKeySeparator = '\x1f';
-std::string KeyOf(const Row& row, std::initializer_list<size_t> columns) {
-  std::string key;
+void KeyInto(std::string& key, const Row& row, std::initializer_list<size_t> columns) {
+  key.clear();
   for (const size_t& column : columns) {
     if (&column != columns.begin()) key += kKeySeparator;
-    key += row[column].ToString();
+    if (const TextIf text = row[column].StringIf())
+      key += *text;
+    else
+      key += row[column].ToString();
   }
+}
+
+std::string KeyOf(const Row& row, std::initializer_list<size_t> columns) {
+  std::string key;
+  KeyInto(key, row, columns);
   return key;
 }
 
@@ -114,6 +122,11 @@ Variant NameOr(const Names& names, const std::string& key) {
   const Variant* found = Find(names, key);
   return found ? *found : Variant();
 }
+
+// A service's name and the caption the apportionment rows show for it.
+struct ServiceNames {
+  Variant name, caption;
+};
 
 // What the list's rows name, read once for all of them.
 struct Catalogue {
@@ -230,22 +243,29 @@ class ListReading {
   // Detail rows first: the apportionment rows carry their product's detail totals, and
   // a grid line comes from the apportionment rows only where no detail row has its place.
   StagedRows DetailRows() {
-    return Read(kDetailTable, "cdsRetGeral", [this](const Row& row, const Product& product) {
-      Totals& totals = totals_[row[kProductCode].ToString()];
+    return Read(kDetailTable, "cdsRetGeral", [this](const Row& row, Recent& recent) {
+      Totals& totals = totals_[recent.product];
       totals.planned += row[kPlanned].ToDouble();
       totals.withdrawn += row[kWithdrawn].ToDouble();
-      const std::string place = PlaceOf(row);
-      detailPlaces_.insert(place);
-      LineOf(row, place, product).Add(row);
+      if (PlaceChanged(row, recent)) {
+        detailPlaces_.insert(place_);
+        recent.line = &LineOf(recent);
+      }
+      recent.line->Add(row);
     });
   }
 
   StagedRows ApportionmentRows() {
-    return Read(kApportionmentTable, "cdsRateioGeral",
-                [this](const Row& row, const Product& product) {
-                  const std::string place = PlaceOf(row);
-                  if (!detailPlaces_.count(place)) LineOf(row, place, product).Add(row);
-                });
+    return Read(kApportionmentTable, "cdsRateioGeral", [this](const Row& row, Recent& recent) {
+      if (!recent.totalsLooked) {
+        const auto summed = totals_.find(recent.product);
+        recent.totals = summed == totals_.end() ? nullptr : &summed->second;
+        recent.totalsLooked = true;
+      }
+      if (PlaceChanged(row, recent))
+        recent.line = detailPlaces_.count(place_) ? nullptr : &LineOf(recent);
+      if (recent.line) recent.line->Add(row);
+    });
   }
 
   // In product tree and place order, numbered in that order.
@@ -286,53 +306,92 @@ class ListReading {
   }
 
  private:
+  // What the row before found, tried first: a list's rows come grouped by product, and a
+  // product's by place.
+  struct Recent {
+    bool any = false;  // whether a row came before
+    std::string product;
+    const Product* found = nullptr;  // null when the product is no longer registered
+    bool totalsLooked = false;       // whether `totals` holds the product's detail totals
+    const Totals* totals = nullptr;  // for an apportionment row; null if it has no detail
+    std::string lineKey;
+    Line* line = nullptr;  // the row's grid line; null where the detail rows have its place
+  };
+
   // The rows are made text aside while the cursor reads on.
   template <typename OnRow>
   StagedRows Read(std::string_view table, std::string_view layout, OnRow onRow) {
     StagedRows staged;
     const LayoutRowText writer(layout, WrittenColumns());
     Row written(kWrittenCount);
+    Recent recent;
     QueryEachAside(db_,
                    std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table) +
                        " WHERE IDLISTA = :IDLISTA",
                    {{"IDLISTA", list_}}, [&](Row& row) {
-                     const auto found = catalogue_.products.find(row[kProductCode].ToString());
-                     if (found == catalogue_.products.end()) return;  // no longer registered
-                     onRow(row, found->second);
-                     Join(row, found->second, written);
+                     if (!ProductOf(row, recent)) return;  // no longer registered
+                     onRow(row, recent);
+                     Join(row, recent, written);
                      staged.spans.push_back(
-                         {found->second.rank, written[kNumber].ToString(), staged.text.size(), 0});
+                         {recent.found->rank, written[kNumber].ToString(), staged.text.size(), 0});
                      writer.Append(staged.text, written);
                      staged.spans.back().end = staged.text.size();
                    });
     return staged;
   }
 
-  void Join(Row& row, const Product& product, Row& written) const {
-    const std::string service = row[kService].ToString();
-    const Variant serviceName = NameOr(catalogue_.services, KeyOf(row, {kPlanBranch, kService}));
-    written[kTree] = product.tree;
-    written[kProductName] = product.name;
-    written[kUnit] = product.unit;
+  const Product* ProductOf(const Row& row, Recent& recent) const {
+    std::string code = row[kProductCode].ToString();
+    if (recent.any && code == recent.product) return recent.found;
+    const auto found = catalogue_.products.find(code);
+    recent = Recent();
+    recent.any = true;
+    recent.product = std::move(code);
+    recent.found = found == catalogue_.products.end() ? nullptr : &found->second;
+    return recent.found;
+  }
+
+  void Join(Row& row, const Recent& recent, Row& written) {
+    const ServiceNames& service = ServiceOf(row);
+    written[kTree] = recent.found->tree;
+    written[kProductName] = recent.found->name;
+    written[kUnit] = recent.found->unit;
     written[kTypeName] = NameOr(catalogue_.types, row[kType].ToString());
     written[kDishTypeName] = NameOr(catalogue_.dishTypes, row[kDishType].ToString());
-    written[kDishName] = NameOr(catalogue_.dishes, KeyOf(row, {kDish, kDishBranch}));
-    written[kServiceCaption] = service + " - " + serviceName.ToString();
-    written[kServiceName] = serviceName;
-    const auto totals = totals_.find(row[kProductCode].ToString());
-    written[kPlannedTotal] = totals == totals_.end() ? Variant() : Variant(totals->second.planned);
-    written[kWithdrawnTotal] =
-        totals == totals_.end() ? Variant() : Variant(totals->second.withdrawn);
+    KeyInto(key_, row, {kDish, kDishBranch});
+    written[kDishName] = NameOr(catalogue_.dishes, key_);
+    written[kServiceCaption] = service.caption;
+    written[kServiceName] = service.name;
+    written[kPlannedTotal] = recent.totals ? Variant(recent.totals->planned) : Variant();
+    written[kWithdrawnTotal] = recent.totals ? Variant(recent.totals->withdrawn) : Variant();
     for (size_t i = 0; i < kStoredCount; ++i) written[i] = std::move(row[i]);
   }
 
-  static std::string PlaceOf(const Row& row) {
-    return KeyOf(row, {kProductCode, kStore, kPlace, kLot, kSublot});
+  // A service's names are looked up, and its caption made, once for all its rows.
+  const ServiceNames& ServiceOf(const Row& row) {
+    KeyInto(key_, row, {kPlanBranch, kService});
+    const auto known = services_.find(key_);
+    if (known != services_.end()) return known->second;
+    const Variant name = NameOr(catalogue_.services, key_);
+    return services_[key_] = {name, row[kService].ToString() + " - " + name.ToString()};
   }
 
-  Line& LineOf(const Row& row, const std::string& place, const Product& product) {
-    Line& line = lines_[place + kKeySeparator + row[kBranch].ToString()];
-    line.product = &product;
+  // Whether the row's grid line is another than the row before's; `place_` then holds
+  // the row's place.
+  bool PlaceChanged(const Row& row, Recent& recent) {
+    KeyInto(place_, row, {kProductCode, kStore, kPlace, kLot, kSublot});
+    key_ = place_;
+    key_ += kKeySeparator;
+    key_ += row[kBranch].ToString();
+    if (key_ == recent.lineKey) return false;
+    recent.lineKey = key_;
+    return true;
+  }
+
+  // The grid line of the row PlaceChanged saw last.
+  Line& LineOf(const Recent& recent) {
+    Line& line = lines_[recent.lineKey];
+    line.product = recent.found;
     return line;
   }
 
@@ -356,6 +415,8 @@ class ListReading {
   std::unordered_map<std::string, Totals> totals_;
   std::unordered_set<std::string> detailPlaces_;
   std::unordered_map<std::string, Line> lines_;
+  std::unordered_map<std::string, ServiceNames> services_;
+  std::string place_, key_;  // made again for every row, kept for their room
 };
 
 }  // namespace
