@@ -1,6 +1,5 @@
 // MontaPrevReti and GetRetGeral assemble and re-read the launch's withdrawal; the other
 // methods here answer the branch's parameters the screen reads when it opens.
-#include <set>
 #include <vector>
 
 #include "appserver/modules/ListRows.h"
@@ -23,14 +22,13 @@ DataPacket PlanningParameters(Database& db, const std::string& branch) {
   return found;
 }
 
-// The kinds of consumption the day plans: "D" by dish, "P" per capita, "F" fixed.
-std::set<std::string> PlannedKinds(Database& db, const std::string& branch, TDateTime day) {
-  const DataPacket kinds = db.Query(
-      "SELECT DISTINCT IDTIPOCONS FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA",
-      {{"CDFILIAL", branch}, {"DIA", day}});
-  std::set<std::string> found;
-  for (size_t i = 0; i < kinds.RowCount(); ++i) found.insert(TextAt(kinds, i, "IDTIPOCONS"));
-  return found;
+// Whether the day plans consumption of a kind: "D" by dish, "P" per capita, "F" fixed.
+bool PlansKind(Database& db, const std::string& branch, TDateTime day, const char* kind) {
+  const DataPacket found = db.Query(
+      "SELECT IDTIPOCONS FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA"
+      " AND IDTIPOCONS = :IDTIPOCONS LIMIT 1",
+      {{"CDFILIAL", branch}, {"DIA", day}, {"IDTIPOCONS", kind}});
+  return found.RowCount() > 0;
 }
 
 bool WithdrawalTypeExists(Database& db, const std::string& code) {
@@ -39,8 +37,10 @@ bool WithdrawalTypeExists(Database& db, const std::string& code) {
                                   .RowCount() > 0;
 }
 
-// A default dish type or dish matters only when the day plans consumption of its kind.
-std::string StatusKey(Database& db, const DataPacket& params, const std::set<std::string>& kinds) {
+// A default dish type or dish matters only when the day plans consumption of its kind; the
+// day's rows are looked at only for a default that is missing.
+std::string StatusKey(Database& db, const DataPacket& params, const std::string& branch,
+                      TDateTime day) {
   struct Check {
     const char *kind, *field, *key;
   };
@@ -49,7 +49,7 @@ std::string StatusKey(Database& db, const DataPacket& params, const std::set<std
                               {"P", "CDTPRCONSPER", "TP_CONSPER"},
                               {"P", "CDPRACONSPER", "PRATO_CONSPER"}};
   for (const Check& c : checks)
-    if (kinds.count(c.kind) && TextAt(params, 0, c.field).empty()) return c.key;
+    if (TextAt(params, 0, c.field).empty() && PlansKind(db, branch, day, c.kind)) return c.key;
   if (!WithdrawalTypeExists(db, TextAt(params, 0, "CDTPRETIPADR"))) return "TIPORETI_NCAD";
   return "";
 }
@@ -154,7 +154,7 @@ RpcResult MontaPrevReti(Database& db, Args& args) {
   a.keys = {args.Code(1, "list key"), args.Code(7, "consumption key")};
   RequireBranch(db, a.branch);
   a.params = PlanningParameters(db, a.branch);
-  const std::string status = StatusKey(db, a.params, PlannedKinds(db, a.branch, a.day));
+  const std::string status = StatusKey(db, a.params, a.branch, a.day);
   Transaction transaction(db);
   TakeBranchTurn(db, a.branch);
   OpenList(db, a.branch, a.day, args.Session(), a.keys);
