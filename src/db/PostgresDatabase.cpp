@@ -153,6 +153,26 @@ class BoundParams {
   std::vector<const char*> values_;
 };
 
+// A statement as libpq's calls take it: its text with $1, $2... and the values bound in
+// that order.
+class BoundStatement {
+ public:
+  BoundStatement(const std::string& sql, const SqlParams& params)
+      : positional_(ToPositionalSql(sql)), bound_(positional_.names, params) {}
+  PGresult* Exec(PGconn* conn) const {
+    return PQexecParams(conn, positional_.text.c_str(), bound_.Count(), bound_.Types(),
+                        bound_.Values(), nullptr, nullptr, 0);
+  }
+  bool Send(PGconn* conn) const {
+    return PQsendQueryParams(conn, positional_.text.c_str(), bound_.Count(), bound_.Types(),
+                             bound_.Values(), nullptr, nullptr, 0) != 0;
+  }
+
+ private:
+  PositionalSql positional_;
+  BoundParams bound_;
+};
+
 [[noreturn]] void NotA(const FieldDef& field, const char* what) {
   throw EDatabaseError(ErrorText(ErrorCode::ColumnValueNotA, {field.name, what}));
 }
@@ -223,11 +243,7 @@ bool Succeeded(const PGresult* result) {
 }
 
 Result Run(PGconn* conn, const std::string& sql, const SqlParams& params) {
-  PositionalSql positional = ToPositionalSql(sql);
-  BoundParams bound(positional.names, params);
-  Result result(PQexecParams(conn, positional.text.c_str(), bound.Count(), bound.Types(),
-                             bound.Values(), nullptr, nullptr, 0),
-                &PQclear);
+  Result result(BoundStatement(sql, params).Exec(conn), &PQclear);
   if (!Succeeded(result.get()))
     throw EDatabaseError(DatabaseErrorText(Failure(result.get(), conn), sql));
   return result;
@@ -333,10 +349,7 @@ DataPacket PostgresDatabase::Query(const std::string& sql, const SqlParams& para
 void PostgresDatabase::QueryEach(const std::string& sql, const SqlParams& params,
                                  const ColumnsSink& columns, const RowSink& row) {
   PGconn* conn = Handle();
-  const PositionalSql positional = ToPositionalSql(sql);
-  const BoundParams bound(positional.names, params);
-  if (!PQsendQueryParams(conn, positional.text.c_str(), bound.Count(), bound.Types(),
-                         bound.Values(), nullptr, nullptr, 0))
+  if (!BoundStatement(sql, params).Send(conn))
     throw EDatabaseError(DatabaseErrorText(Failure(nullptr, conn), sql));
   const ScopeExit drain([this, conn] {
     while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
