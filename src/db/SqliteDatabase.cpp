@@ -72,7 +72,8 @@ class HeldMutex {
   sqlite3_mutex* mutex_;
 };
 
-// The text a day was last bound from, kept until the next rows are bound.
+// A day and its text, kept while the next rows bind or read the same day: a day's rows
+// all carry it.
 struct DayText {
   TDateTime value;
   std::string text;
@@ -232,8 +233,7 @@ class ResultReader {
   struct Column {
     FieldDef def;
     bool decided = false;
-    std::string dayText;  // the last date read, and its text
-    TDateTime day;
+    DayText lastDay;
   };
 
   // The column's value is read through one call: the connection's mutex, which the
@@ -304,13 +304,14 @@ class ResultReader {
   // A list's rows mostly share their day: its text is parsed again only when it changes.
   static TDateTime ReadDateTime(Column& column, sqlite3_value* v) {
     const std::string_view text = Text(v);
-    if (text.empty() || text != column.dayText) {
+    DayText& last = column.lastDay;
+    if (text.empty() || text != last.text) {
       std::optional<TDateTime> date = ParseSqlDateTime(text);
       if (!date) NotA(column, "date");
-      column.day = *date;
-      column.dayText = text;
+      last.value = *date;
+      last.text = text;
     }
-    return column.day;
+    return last.value;
   }
 
   // Valid until the value is read again.
