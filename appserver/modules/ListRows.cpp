@@ -6,6 +6,7 @@
 #include "appserver/modules/ListRows.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "appserver/modules/Packets.h"
+#include "appserver/modules/StockStore.h"
 #include "appserver/modules/WithdrawalStore.h"
 #include "appserver/storage/QueryAside.h"
 #include "appserver/storage/Rows.h"
@@ -273,8 +275,8 @@ class ListReading {
     std::vector<const Line*> lines;
     for (const auto& [key, line] : lines_) lines.push_back(&line);
     std::sort(lines.begin(), lines.end(), [](const Line* a, const Line* b) { return *a < *b; });
-    const Names stock = BranchStock();
     const std::string branch = ListBranch();
+    const std::map<std::string, StockTotal> stock = StockByProduct(db_, branch);
     const LayoutRowText writer(
         "cdsRetGeralAgrup",
         {"CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE", "CDFILIAL",
@@ -298,7 +300,7 @@ class ListReading {
                  line->returned,
                  line->withdrawn,
                  line->unitValue.value_or(0.0),
-                 line->branch == branch ? NameOr(stock, line->code) : Variant(),
+                 line->branch == branch ? StockOf(stock, line->code) : Variant(),
                  ++number};
       if (number > 1) out += ',';
       writer.Append(out, row);
@@ -401,12 +403,10 @@ class ListReading {
     return found.RowCount() ? TextAt(found, 0, "CDFILIAL") : std::string();
   }
 
-  // The branch's whole stock of each product.
-  Names BranchStock() {
-    return NamesOf(db_,
-                   "SELECT CDPRODUTO, SUM(QTESTOQUE) AS VRSALDOEST FROM POSESTOQ WHERE CDFILIAL ="
-                   " (SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA) GROUP BY CDPRODUTO",
-                   {0}, {{"IDLISTA", list_}});
+  // The branch's whole stock of the product; none where it has no position.
+  static Variant StockOf(const std::map<std::string, StockTotal>& stock, const std::string& code) {
+    const auto found = stock.find(code);
+    return found == stock.end() ? Variant() : Variant(found->second.quantity);
   }
 
   Database& db_;
