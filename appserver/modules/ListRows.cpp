@@ -115,14 +115,9 @@ Names NamesOf(Database& db, const std::string& sql, std::initializer_list<size_t
   return names;
 }
 
-const Variant* Find(const Names& names, const std::string& key) {
-  const auto found = names.find(key);
-  return found == names.end() ? nullptr : &found->second;
-}
-
 Variant NameOr(const Names& names, const std::string& key) {
-  const Variant* found = Find(names, key);
-  return found ? *found : Variant();
+  const auto found = names.find(key);
+  return found == names.end() ? Variant() : found->second;
 }
 
 // A service's name and the caption the apportionment rows show for it.
