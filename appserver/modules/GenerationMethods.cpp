@@ -159,7 +159,7 @@ void GenerateAndStore(Database& db, Generation& g, const DataPacket& rows) {
   InsertRowsAside(db, "RETGERAL", columns, [&](const RowEmitter& emit) {
     for (const Row& row : rows.Rows()) Generate(g, fields, row, emit);
   });
-  g.stock.Store(db, g.branch, g.day);
+  g.stock.Store(db, g.branch);
 }
 
 DataPacket NotMoved(Database& db, const Generation& g) {

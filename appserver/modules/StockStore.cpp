@@ -122,11 +122,10 @@ const std::vector<StockDraws::Position*>& StockDraws::Matching(const std::string
   return matching_;
 }
 
-void StockDraws::Take(const Movement& m, const Position& from, double taken) {
+void StockDraws::Take(const Movement& m, Position& from, double taken) {
   movements_.push_back({m.branch, m.product, from.place.storeRoom, from.place.place, from.place.lot,
                         from.place.subLot, m.day, m.rowNumber, taken, from.cost, m.op});
-  if (firstNumber_.empty() || m.rowNumber < firstNumber_) firstNumber_ = m.rowNumber;
-  if (m.rowNumber > lastNumber_) lastNumber_ = m.rowNumber;
+  from.drawn += taken;
 }
 
 bool StockDraws::Draw(const Movement& m, bool allowNegative) {
@@ -150,21 +149,33 @@ bool StockDraws::Draw(const Movement& m, bool allowNegative) {
   return true;
 }
 
-void StockDraws::Store(Database& db, const std::string& branch, TDateTime day) {
+// The balances are lowered in the database, never written back from what was read; the
+// sums come from the draws, so no index of the movements by withdrawal is kept for them.
+void StockDraws::Store(Database& db, const std::string& branch) {
   if (movements_.empty()) return;
   db.InsertRows("MOVESTOQ", {std::begin(kMovementColumns), std::end(kMovementColumns)}, movements_);
-  // The balance is taken in the database, never written back from what was read.
+  movements_.clear();
+  std::vector<Row> drawn;
+  for (const auto& [product, positions] : positions_)
+    for (const Position& p : positions)
+      if (p.drawn != 0)
+        drawn.push_back(
+            {product, p.place.storeRoom, p.place.place, p.place.lot, p.place.subLot, p.drawn});
+  db.ExecuteScript(
+      "CREATE TEMP TABLE IF NOT EXISTS BAIXAESTQ (CDPRODUTO VARCHAR(10) NOT NULL,"
+      " CDALMOXARIFE VARCHAR(6) NOT NULL, CDLOCALESTOQ VARCHAR(6) NOT NULL,"
+      " NRLOTEESTQ VARCHAR(20) NOT NULL, NRSUBLOTE VARCHAR(4) NOT NULL,"
+      " QT DOUBLE PRECISION NOT NULL)");
+  db.Execute("DELETE FROM BAIXAESTQ");
+  db.InsertRows("BAIXAESTQ",
+                {"CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE", "QT"},
+                drawn);
   db.Execute(
-      "UPDATE POSESTOQ SET QTESTOQUE = QTESTOQUE - M.QT"
-      " FROM (SELECT CDPRODUTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
-      "   SUM(QTMOVI) AS QT FROM MOVESTOQ WHERE CDFILIAL = :CDFILIAL AND DTLANCMOVI = :DIA"
-      "   AND NRRETGERAL >= :PRIMEIRO AND NRRETGERAL <= :ULTIMO"
-      "   GROUP BY CDPRODUTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE) M"
+      "UPDATE POSESTOQ SET QTESTOQUE = QTESTOQUE - M.QT FROM BAIXAESTQ M"
       " WHERE POSESTOQ.CDFILIAL = :CDFILIAL AND POSESTOQ.CDPRODUTO = M.CDPRODUTO"
       " AND POSESTOQ.CDALMOXARIFE = M.CDALMOXARIFE AND POSESTOQ.CDLOCALESTOQ = M.CDLOCALESTOQ"
       " AND POSESTOQ.NRLOTEESTQ = M.NRLOTEESTQ AND POSESTOQ.NRSUBLOTE = M.NRSUBLOTE",
-      {{"CDFILIAL", branch}, {"DIA", day}, {"PRIMEIRO", firstNumber_}, {"ULTIMO", lastNumber_}});
-  movements_.clear();
+      {{"CDFILIAL", branch}});
 }
 
 }  // namespace rg::app

@@ -45,7 +45,7 @@ struct Movement {
 };
 // A generation's draws from the branch's positions: read once and drawn from in memory,
 // the movements kept for one batched insert and the balances lowered in one statement
-// from those movements.
+// by what was drawn from each.
 class StockDraws {
  public:
   StockDraws(Database& db, const std::string& branch);
@@ -54,23 +54,23 @@ class StockDraws {
   // negative stock is allowed, not enough stock.
   bool Draw(const Movement& movement, bool allowNegative);
   // Stores the movements and takes them from the positions (QTESTOQUE = QTESTOQUE - sum).
-  void Store(Database& db, const std::string& branch, TDateTime day);
+  void Store(Database& db, const std::string& branch);
 
  private:
   struct Position {
     StockPlace place;
     double quantity = 0, cost = 0;
+    double drawn = 0;  // taken out by this generation's movements
   };
   // The positions of `product` that `where` matches, in drawing order; valid until the
   // next call.
   const std::vector<Position*>& Matching(const std::string& product, const StockPlace& where);
   // Records the movement of `taken`, already rounded, out of `from`.
-  void Take(const Movement& m, const Position& from, double taken);
+  void Take(const Movement& m, Position& from, double taken);
 
   std::map<std::string, std::vector<Position>> positions_;  // by product, in drawing order
   std::vector<Position*> matching_;  // Matching's answer, kept to spare a vector a draw
   std::vector<Row> movements_;
-  std::string firstNumber_, lastNumber_;
 };
 
 }  // namespace rg::app
