@@ -163,8 +163,7 @@ CREATE TABLE IF NOT EXISTS CTRLGERACAO (
 // same on the first day as after years of history. A product is also found by its tree
 // code; a launch's rows are read by list and summed by product; row writes find a
 // product's rows by branch and day; the stock checks read a product's movements from a day
-// on, and generation the movements it just made; generation and its checks read a day's
-// generated rows by service and product.
+// on; generation and its checks read a day's generated rows by service and product.
 constexpr const char* kIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS TMPRETGERAL_LISTA ON TMPRETGERAL (IDLISTA, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS TMPRETGERAL_PRODUTO ON TMPRETGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
@@ -175,7 +174,6 @@ CREATE INDEX IF NOT EXISTS RETGERAL_PRODUTO ON RETGERAL (CDFILIAL, DTRETIRADA, C
 CREATE INDEX IF NOT EXISTS CONSPLAN_DIA ON CONSPLAN (CDFILIAL, DTCONSPLAN, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS CONSPLAN_SERVICO ON CONSPLAN (CDFILIAL, CDSERVFILI, DTCONSPLAN);
 CREATE INDEX IF NOT EXISTS MOVESTOQ_PRODUTO ON MOVESTOQ (CDFILIAL, CDPRODUTO, DTLANCMOVI);
-CREATE INDEX IF NOT EXISTS MOVESTOQ_RETIRADA ON MOVESTOQ (CDFILIAL, DTLANCMOVI, NRRETGERAL);
 CREATE INDEX IF NOT EXISTS LISTARETI_DIA ON LISTARETI (CDFILIAL, DTRETIRADA);
 CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO (CDARVPROD);
 )sql";
@@ -208,6 +206,9 @@ void EnsureSchema(Database& database) {
   static const std::string script = SchemaScript();
   database.ExecuteScript(script);
   AddListSessions(database);
+  // Generation once summed the movements it had just made through this index; every
+  // movement stored paid for it.
+  database.ExecuteScript("DROP INDEX IF EXISTS MOVESTOQ_RETIRADA");
 }
 
 }  // namespace rg::app
