@@ -316,6 +316,9 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
   // Dates must come back in the one text form the reader parses, whatever the server's
   // default.
   ExecuteScript("SET DateStyle TO ISO, YMD");
+  // A big day's statements are costed high enough to be compiled before they run, and the
+  // compiling took longer than running them (half a second of a first open's copy).
+  ExecuteScript("SET jit TO off");
 }
 
 PostgresDatabase::~PostgresDatabase() {
