@@ -120,14 +120,16 @@ void InsertApportionment(Database& db, const RowWrite& w, const Owner& owner) {
   InsertRow(db, kApportionmentTable, row);
 }
 
+// A launch's rows are those of its list's branch and day, so the operator's lists of the
+// day find them by list and product.
 void RemoveProduct(Database& db, const RowWrite& w, const std::string& op) {
   const SqlParams product = {
       {"CDFILIAL", w.branch}, {"DTRETIRADA", w.day}, {"CDPRODUTO", w.product}, {"OP", op}};
   for (const std::string_view table : {kDetailTable, kApportionmentTable})
     db.Execute("DELETE FROM " + std::string(table) +
-                   " WHERE CDFILIAL = :CDFILIAL AND DTRETIRADA = :DTRETIRADA"
-                   " AND CDPRODUTO = :CDPRODUTO AND " +
-                   OwnListsOnly("IDLISTA"),
+                   " WHERE IDLISTA IN (SELECT L.IDLISTA FROM LISTARETI L"
+                   "  WHERE L.CDFILIAL = :CDFILIAL AND L.DTRETIRADA = :DTRETIRADA"
+                   "  AND L.CDOPERADOR = :OP) AND CDPRODUTO = :CDPRODUTO",
                product);
 }
 

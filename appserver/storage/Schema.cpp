@@ -161,14 +161,13 @@ CREATE TABLE IF NOT EXISTS CTRLGERACAO (
 
 // Every lookup the methods make goes through a key or one of these, so a call costs the
 // same on the first day as after years of history. A product is also found by its tree
-// code; a launch's rows are read by list and summed by product; row writes find a
-// product's rows by branch and day; the stock checks read a product's movements from a day
-// on; generation and its checks read a day's generated rows by service and product.
+// code; a launch's rows are read by list and summed by product, and row writes find a
+// product's rows through the lists of its day; the stock checks read a product's movements
+// from a day on; generation and its checks read a day's generated rows by service and
+// product.
 constexpr const char* kIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS TMPRETGERAL_LISTA ON TMPRETGERAL (IDLISTA, CDPRODUTO);
-CREATE INDEX IF NOT EXISTS TMPRETGERAL_PRODUTO ON TMPRETGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS TMPRATGERAL_LISTA ON TMPRATGERAL (IDLISTA, CDPRODUTO);
-CREATE INDEX IF NOT EXISTS TMPRATGERAL_PRODUTO ON TMPRATGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS RETGERAL_SERVICO ON RETGERAL (CDFILIAL, DTRETIRADA, CDSERVCPLA);
 CREATE INDEX IF NOT EXISTS RETGERAL_PRODUTO ON RETGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS CONSPLAN_DIA ON CONSPLAN (CDFILIAL, DTCONSPLAN, CDPRODUTO);
@@ -206,9 +205,12 @@ void EnsureSchema(Database& database) {
   static const std::string script = SchemaScript();
   database.ExecuteScript(script);
   AddListSessions(database);
-  // Generation once summed the movements it had just made through this index; every
-  // movement stored paid for it.
-  database.ExecuteScript("DROP INDEX IF EXISTS MOVESTOQ_RETIRADA");
+  // Indexes of earlier versions that no lookup uses any more, which every row stored paid
+  // for: generation summed the movements it had just made, and row writes found a
+  // product's launch rows by branch and day.
+  database.ExecuteScript(
+      "DROP INDEX IF EXISTS MOVESTOQ_RETIRADA; DROP INDEX IF EXISTS TMPRETGERAL_PRODUTO;"
+      " DROP INDEX IF EXISTS TMPRATGERAL_PRODUTO");
 }
 
 }  // namespace rg::app
