@@ -28,14 +28,16 @@ Variant Vd_RetGeral(Database& db, Args& args) {
   RequireList(db, list, branch, day, args.Session().op);
   const std::string_view table =
       args.Flag(4, "manual apportionment") ? kApportionmentTable : kDetailTable;
-  const DataPacket services = db.Query(
-      "SELECT DISTINCT S.CDSERVFILI, S.NMSERVICO FROM " + std::string(table) +
-          " T JOIN SERVFILI S ON S.CDFILIAL = T.CDFILICPLA AND S.CDSERVFILI = T.CDSERVCPLA"
-          " WHERE T.IDLISTA = :IDLISTA AND T.QTRETIRADA > 0 AND EXISTS (SELECT 1 FROM RETGERAL G"
-          "  WHERE G.CDFILIAL = T.CDFILIAL AND G.DTRETIRADA = T.DTRETIRADA"
-          "  AND G.CDSERVCPLA = T.CDSERVCPLA)"
-          " ORDER BY S.CDSERVFILI",
-      {{"IDLISTA", list}});
+  // The list is of the branch and day, so its rows are too: the day's generated services
+  // are read once, not looked up for every row.
+  const DataPacket services =
+      db.Query("SELECT DISTINCT S.CDSERVFILI, S.NMSERVICO FROM " + std::string(table) +
+                   " T JOIN SERVFILI S ON S.CDFILIAL = T.CDFILICPLA AND S.CDSERVFILI = T.CDSERVCPLA"
+                   " WHERE T.IDLISTA = :IDLISTA AND T.QTRETIRADA > 0 AND T.CDSERVCPLA IN"
+                   " (SELECT G.CDSERVCPLA FROM RETGERAL G WHERE G.CDFILIAL = :CDFILIAL"
+                   "  AND G.DTRETIRADA = :DIA)"
+                   " ORDER BY S.CDSERVFILI",
+               {{"IDLISTA", list}, {"CDFILIAL", branch}, {"DIA", day}});
   return VarArrayOf(
       {LayoutPacket("cdsVdRetDia", services), services.RowCount() > 0 ? "SERV_RET" : ""});
 }
