@@ -163,12 +163,10 @@ CREATE TABLE IF NOT EXISTS CTRLGERACAO (
 // same on the first day as after years of history. A product is also found by its tree
 // code; a launch's rows are read by list and summed by product, and row writes find a
 // product's rows through the lists of its day; the stock checks read a product's movements
-// from a day on; generation and its checks read a day's generated rows by service and
-// product.
+// from a day on; the per-line checks read a day's generated rows by product.
 constexpr const char* kIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS TMPRETGERAL_LISTA ON TMPRETGERAL (IDLISTA, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS TMPRATGERAL_LISTA ON TMPRATGERAL (IDLISTA, CDPRODUTO);
-CREATE INDEX IF NOT EXISTS RETGERAL_SERVICO ON RETGERAL (CDFILIAL, DTRETIRADA, CDSERVCPLA);
 CREATE INDEX IF NOT EXISTS RETGERAL_PRODUTO ON RETGERAL (CDFILIAL, DTRETIRADA, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS CONSPLAN_DIA ON CONSPLAN (CDFILIAL, DTCONSPLAN, CDPRODUTO);
 CREATE INDEX IF NOT EXISTS CONSPLAN_SERVICO ON CONSPLAN (CDFILIAL, CDSERVFILI, DTCONSPLAN);
@@ -206,11 +204,11 @@ void EnsureSchema(Database& database) {
   database.ExecuteScript(script);
   AddListSessions(database);
   // Indexes of earlier versions that no lookup uses any more, which every row stored paid
-  // for: generation summed the movements it had just made, and row writes found a
-  // product's launch rows by branch and day.
+  // for: generation summed the movements it had just made and looked the day's services up
+  // row by row, and row writes found a product's launch rows by branch and day.
   database.ExecuteScript(
       "DROP INDEX IF EXISTS MOVESTOQ_RETIRADA; DROP INDEX IF EXISTS TMPRETGERAL_PRODUTO;"
-      " DROP INDEX IF EXISTS TMPRATGERAL_PRODUTO");
+      " DROP INDEX IF EXISTS TMPRATGERAL_PRODUTO; DROP INDEX IF EXISTS RETGERAL_SERVICO");
 }
 
 }  // namespace rg::app
