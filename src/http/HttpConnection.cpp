@@ -183,7 +183,6 @@ void HttpConnection::Close() {
 }
 
 // One large answer must not pin its memory for as long as the screen stays connected.
-// Done before a request rather than after a reply, whose body still lives in in_.
 void HttpConnection::ReleaseLargeBuffers() {
   constexpr size_t kKeptBytes = 1u << 20;
   for (std::string* buffer : {&in_, &out_})

@@ -61,6 +61,9 @@ class HttpConnection {
                  std::chrono::milliseconds timeout);
 
   void Close();
+  // Lets go of a large reply's buffer once its body has been read, so that the memory
+  // is free again before the caller builds on what it read. The body is then gone.
+  void ReleaseLargeBuffers();
 
   // A header line every later request carries ("Authorization: Bearer ..."); empty for
   // none. Kept in memory only.
@@ -79,7 +82,6 @@ class HttpConnection {
   size_t ReadBodyToEnd(Clock::time_point deadline, size_t bodyStart, size_t& filled);
   size_t Receive(Clock::time_point deadline, char* data, size_t size);
   void StartRequest(std::string_view method, std::string_view path);
-  void ReleaseLargeBuffers();
 
   std::string host_;
   int port_;

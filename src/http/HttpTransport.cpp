@@ -172,7 +172,10 @@ RemoteReply HttpTransport::Call(const std::string& serverName, const std::string
     throw ETransportError(
         ErrorCode::CallRefused,
         impl_->address + ", " + method + ": HTTP status " + std::to_string(reply.status));
-  return DecodeReply(reply.body, id, method);
+  RemoteReply decoded = DecodeReply(reply.body, id, method);
+  // A day's answer is 50 MB of text; the screen loads its values into its record sets next.
+  impl_->connection.ReleaseLargeBuffers();
+  return decoded;
 }
 
 }  // namespace rg
