@@ -79,6 +79,12 @@ Variant::Variant(std::string_view text) {
 }
 
 void Variant::SetText(std::string_view text) {
+  // A text inside what this value holds would go with it, so it is copied aside first.
+  const auto* first = reinterpret_cast<const unsigned char*>(text.data());
+  if (Owns() || (type_ == VarType::String && first >= bytes_ && first < bytes_ + sizeof bytes_)) {
+    *this = Variant(text);
+    return;
+  }
   Clear();
   if (text.size() <= kInlineText) {
     CopyShort(bytes_, text.data(), text.size());

@@ -118,8 +118,8 @@ class Variant {
 
   // A value written over this one where it stands, as assigning a new variant of it
   // would be but without building that variant aside and copying it in: a reader that
-  // fills a row's values in place saves the copy on every value. The text must not lie
-  // in this value itself, whose own text goes first.
+  // fills a row's values in place saves the copy on every value. The text may be one
+  // this value holds.
   void SetText(std::string_view text);
   void SetInteger(int64_t value) { Set(VarType::Integer, value); }
   void SetDouble(double value) { Set(VarType::Double, value); }

@@ -175,6 +175,26 @@ TEST(VariantTest, EveryKindSurvivesCopiesAndMoves) {
   }
 }
 
+// A reader writes values in place over the ones a row held, and may hand a value a text
+// that value itself holds.
+TEST(VariantTest, AValueTakesInPlaceATextItHolds) {
+  const std::string inlineText = "0001 - ALMOCO", heapText(40, 'h');
+  Variant shortOwn = inlineText;
+  shortOwn.SetText(shortOwn.StringIf()->substr(7));
+  EXPECT_EQ(shortOwn, Variant("ALMOCO"));
+  Variant longOwn = heapText;
+  longOwn.SetText(longOwn.StringIf()->substr(1));
+  EXPECT_EQ(longOwn, Variant(std::string(39, 'h')));
+  Variant array = VarArrayOf({heapText});
+  array.SetText(*array.AsArray()[0].StringIf());
+  EXPECT_EQ(array, Variant(heapText));
+  Variant number = 2.5;
+  number.SetText(inlineText);
+  EXPECT_EQ(number, Variant(inlineText));
+  number.SetInteger(7);
+  EXPECT_EQ(number, Variant(int64_t{7}));
+}
+
 TEST(VariantTest, ReleasingMovesOnlyWhatNobodyElseHolds) {
   DataPacket packet({{"A", FieldType::String, 0}});
   packet.AddRow({"a text long enough to live on the heap"});
