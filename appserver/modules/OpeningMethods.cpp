@@ -67,14 +67,11 @@ struct Assembly {
 
 // The products' average stock cost as the detail rows carry it, for the copy to join.
 void StageUnitCosts(Database& db, const std::string& branch) {
-  db.ExecuteScript(
-      "CREATE TEMP TABLE IF NOT EXISTS CUSTOPROD (CDPRODUTO VARCHAR(10) NOT NULL PRIMARY KEY,"
-      " VRUNILANCTO DOUBLE PRECISION NOT NULL)");
-  db.Execute("DELETE FROM CUSTOPROD");
   std::vector<Row> costs;
   for (const auto& [product, stock] : StockByProduct(db, branch))
     costs.push_back({product, RoundDec(stock.UnitCost(), 5)});
-  db.InsertRows("CUSTOPROD", {"CDPRODUTO", "VRUNILANCTO"}, costs);
+  StageRows(db, "CUSTOPROD", {{"CDPRODUTO", "VARCHAR(10)"}, {"VRUNILANCTO", "DOUBLE PRECISION"}},
+            costs, "CDPRODUTO");
 }
 
 // Every planning row of the day becomes a detail row, numbered in product, service, dish

@@ -161,15 +161,14 @@ void StockDraws::Store(Database& db, const std::string& branch) {
       if (p.drawn != 0)
         drawn.push_back(
             {product, p.place.storeRoom, p.place.place, p.place.lot, p.place.subLot, p.drawn});
-  db.ExecuteScript(
-      "CREATE TEMP TABLE IF NOT EXISTS BAIXAESTQ (CDPRODUTO VARCHAR(10) NOT NULL,"
-      " CDALMOXARIFE VARCHAR(6) NOT NULL, CDLOCALESTOQ VARCHAR(6) NOT NULL,"
-      " NRLOTEESTQ VARCHAR(20) NOT NULL, NRSUBLOTE VARCHAR(4) NOT NULL,"
-      " QT DOUBLE PRECISION NOT NULL)");
-  db.Execute("DELETE FROM BAIXAESTQ");
-  db.InsertRows("BAIXAESTQ",
-                {"CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE", "QT"},
-                drawn);
+  StageRows(db, "BAIXAESTQ",
+            {{"CDPRODUTO", "VARCHAR(10)"},
+             {"CDALMOXARIFE", "VARCHAR(6)"},
+             {"CDLOCALESTOQ", "VARCHAR(6)"},
+             {"NRLOTEESTQ", "VARCHAR(20)"},
+             {"NRSUBLOTE", "VARCHAR(4)"},
+             {"QT", "DOUBLE PRECISION"}},
+            drawn);
   db.Execute(
       "UPDATE POSESTOQ SET QTESTOQUE = QTESTOQUE - M.QT FROM BAIXAESTQ M"
       " WHERE POSESTOQ.CDFILIAL = :CDFILIAL AND POSESTOQ.CDPRODUTO = M.CDPRODUTO"

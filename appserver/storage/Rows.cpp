@@ -16,6 +16,22 @@ void InsertRow(Database& database, std::string_view table, const Columns& column
                    params);
 }
 
+void StageRows(Database& database, std::string_view table, const std::vector<StagedColumn>& columns,
+               const std::vector<Row>& rows, std::string_view key) {
+  std::string definition;
+  std::vector<std::string> names;
+  for (const StagedColumn& column : columns) {
+    definition +=
+        std::string(definition.empty() ? "" : ", ") + column.name + " " + column.type + " NOT NULL";
+    names.emplace_back(column.name);
+  }
+  if (!key.empty()) definition += ", PRIMARY KEY (" + std::string(key) + ")";
+  const std::string name(table);
+  database.ExecuteScript("CREATE TEMP TABLE IF NOT EXISTS " + name + " (" + definition + ")");
+  database.Execute("DELETE FROM " + name);
+  database.InsertRows(name, names, rows);
+}
+
 const Variant& FieldAt(const DataPacket& result, size_t row, std::string_view name) {
   const int index = result.FieldIndex(name);
   if (index < 0) throw EDatabaseError(ErrorText(ErrorCode::QueryHasNoColumn, {std::string(name)}));

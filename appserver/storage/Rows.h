@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers over the database layer: inserting a row given as column/value pairs and
-// reading the fields of a query's rows by name.
+// Small helpers over the database layer: inserting a row given as column/value pairs,
+// staging rows in a temporary table for a statement to join, and reading the fields of a
+// query's rows by name.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,17 @@ using Columns = std::vector<std::pair<std::string, Variant>>;
 
 // Column names come from the caller's code, never from a request; values are bound.
 void InsertRow(Database& database, std::string_view table, const Columns& columns);
+
+// A column of a staged table: its name and its SQL type.
+struct StagedColumn {
+  const char* name;
+  const char* type;
+};
+// Rows handed to a statement to join: a temporary table of the connection, made on first
+// use and emptied each time, holding `rows` (a value for each column, in order). `key`, if
+// given, is its primary key.
+void StageRows(Database& database, std::string_view table, const std::vector<StagedColumn>& columns,
+               const std::vector<Row>& rows, std::string_view key = {});
 
 // The value of field `name` in row `row`; raises EDatabaseError naming the field when the
 // result has no such column.
