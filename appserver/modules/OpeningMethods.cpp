@@ -77,29 +77,64 @@ void StageUnitCosts(Database& db, const std::string& branch) {
 // Every planning row of the day becomes a detail row, numbered in product, service, dish
 // type and dish order from the day's next number. Per-capita and fixed consumption name
 // no dish and take the parameters' defaults; a row without a dish branch takes the
-// dish's own branch, else "P", which every branch's menu shares. The rows are numbered in
-// the outer query: SQLite carries a window in the subquery through its own pass over
-// every planning column, a fifth of the copy's time on a big day.
-constexpr const char* kCopyPlanning =
-    "INSERT INTO TMPRETGERAL (IDLISTA, IDCONSPLAN, CDFILIAL, DTRETIRADA, NRRETGERAL, CDPRODUTO,"
-    " CDTIPORETI, QTPREVISRETI, QTEXTRARETI, QTDEVOLVRETI, QTRETIRADA, VRUNILANCTO, CDFILICPLA,"
-    " DTCONSPLAN, NRCONSPLAN, CDSERVCPLA, CDTIPOPRAT, CDPRATO, CDFILAUXPRAT, CDALMOXARIFE,"
-    " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, IDRATEIO)"
-    " SELECT :IDLISTA, :IDCONSPLAN, :CDFILIAL, :DIA,"
-    "  SUBSTR(CAST(ROW_NUMBER() OVER (ORDER BY X.CDPRODUTO, X.CDSERVFILI, X.CDTIPOPRAT,"
-    "   X.CDPRATO) + :PRIMEIRO + 9999999999 AS VARCHAR(11)), 2), X.CDPRODUTO,"
-    "  :CDTIPORETI, X.QTPREVISTA, 0, 0, X.QTPREVISTA, COALESCE(K.VRUNILANCTO, 0), :CDFILIAL,"
-    "  :DIA, X.NRCONSPLAN, X.CDSERVFILI, X.TIPOPRAT, X.PRATO,"
-    "  CASE WHEN X.CDFILAUXPRAT <> '' THEN X.CDFILAUXPRAT ELSE COALESCE((SELECT"
-    "   MIN(PR.CDFILAUXPRAT) FROM PRATO PR WHERE PR.CDPRATO = X.PRATO"
-    "   AND (PR.CDFILAUXPRAT = :CDFILIAL OR PR.CDFILAUXPRAT = 'P')), 'P') END,"
-    "  '', '', '', '', 'S'"
-    " FROM (SELECT C.*,"
-    "  CASE C.IDTIPOCONS WHEN 'F' THEN :TPFIXO WHEN 'P' THEN :TPPER ELSE C.CDTIPOPRAT END"
-    "   AS TIPOPRAT,"
-    "  CASE C.IDTIPOCONS WHEN 'F' THEN :PRFIXO WHEN 'P' THEN :PRPER ELSE C.CDPRATO END AS PRATO"
-    "  FROM CONSPLAN C WHERE C.CDFILIAL = :CDFILIAL AND C.DTCONSPLAN = :DIA) X"
-    " LEFT JOIN CUSTOPROD K ON K.CDPRODUTO = X.CDPRODUTO";
+// dish's own branch, else "P", which every branch's menu shares.
+constexpr const char* kDishType =
+    "CASE C.IDTIPOCONS WHEN 'F' THEN :TPFIXO WHEN 'P' THEN :TPPER ELSE C.CDTIPOPRAT END";
+constexpr const char* kDish =
+    "CASE C.IDTIPOCONS WHEN 'F' THEN :PRFIXO WHEN 'P' THEN :PRPER ELSE C.CDPRATO END";
+
+std::string CopyPlanning(const std::string& number, const std::string& numberedPlanning) {
+  return "INSERT INTO TMPRETGERAL (IDLISTA, IDCONSPLAN, CDFILIAL, DTRETIRADA, NRRETGERAL,"
+         " CDPRODUTO, CDTIPORETI, QTPREVISRETI, QTEXTRARETI, QTDEVOLVRETI, QTRETIRADA,"
+         " VRUNILANCTO, CDFILICPLA, DTCONSPLAN, NRCONSPLAN, CDSERVCPLA, CDTIPOPRAT, CDPRATO,"
+         " CDFILAUXPRAT, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, IDRATEIO)"
+         " SELECT :IDLISTA, :IDCONSPLAN, :CDFILIAL, :DIA,"
+         "  SUBSTR(CAST(" +
+         number +
+         " + :PRIMEIRO + 9999999999 AS VARCHAR(11)), 2), X.CDPRODUTO,"
+         "  :CDTIPORETI, X.QTPREVISTA, 0, 0, X.QTPREVISTA, COALESCE(K.VRUNILANCTO, 0), :CDFILIAL,"
+         "  :DIA, X.NRCONSPLAN, X.CDSERVFILI, X.TIPOPRAT, X.PRATO,"
+         "  CASE WHEN X.CDFILAUXPRAT <> '' THEN X.CDFILAUXPRAT ELSE COALESCE((SELECT"
+         "   MIN(PR.CDFILAUXPRAT) FROM PRATO PR WHERE PR.CDPRATO = X.PRATO"
+         "   AND (PR.CDFILAUXPRAT = :CDFILIAL OR PR.CDFILAUXPRAT = 'P')), 'P') END,"
+         "  '', '', '', '', 'S'"
+         " FROM (" +
+         numberedPlanning +
+         ") X"
+         " LEFT JOIN CUSTOPROD K ON K.CDPRODUTO = X.CDPRODUTO";
+}
+
+constexpr const char* kDayPlanning =
+    "CONSPLAN C WHERE C.CDFILIAL = :CDFILIAL AND C.DTCONSPLAN = :DIA";
+constexpr const char* kNumberingOrder = "X.CDPRODUTO, X.CDSERVFILI, X.TIPOPRAT, X.PRATO";
+
+// The planning rows of `from`, with the dish type and dish each is withdrawn for.
+std::string PlannedDishes(const std::string& columns, const std::string& from) {
+  return "SELECT " + columns + ", " + kDishType + " AS TIPOPRAT, " + kDish + " AS PRATO FROM " +
+         from;
+}
+
+// SQLite runs a window by writing every row it carries to a table of its own and reading
+// it back, half of the copy's time on a big day. Its row ids count for it instead: the
+// day's rows, inserted in numbering order into an emptied table keyed by row id, are
+// given 1, 2, 3... as they come.
+void CopyDayPlanning(Database& db, const SqlParams& params) {
+  if (db.Dialect() != "sqlite") {
+    db.Execute(CopyPlanning(std::string("ROW_NUMBER() OVER (ORDER BY ") + kNumberingOrder + ")",
+                            PlannedDishes("C.*", kDayPlanning)),
+               params);
+    return;
+  }
+  db.ExecuteScript("CREATE TEMP TABLE IF NOT EXISTS NUMPLAN (N INTEGER PRIMARY KEY, R INTEGER)");
+  db.Execute("DELETE FROM NUMPLAN");
+  db.Execute("INSERT INTO NUMPLAN (R) SELECT X.R FROM (" +
+                 PlannedDishes("C.rowid AS R, C.CDPRODUTO, C.CDSERVFILI", kDayPlanning) +
+                 ") X ORDER BY " + kNumberingOrder,
+             params);
+  db.Execute(
+      CopyPlanning("X.N", PlannedDishes("W.N, C.*", "NUMPLAN W JOIN CONSPLAN C ON C.rowid = W.R")),
+      params);
+}
 
 // PostgreSQL plans from statistics that a day of new rows leaves behind: taken for a
 // handful of rows, the list's reads would join them by rescanning, minutes for a big day.
@@ -131,7 +166,7 @@ void Assemble(Database& db, const Assembly& a) {
                  {"PRFIXO", TextAt(a.params, 0, "CDPRACONSFIX")},
                  {"TPPER", TextAt(a.params, 0, "CDTPRCONSPER")},
                  {"PRPER", TextAt(a.params, 0, "CDPRACONSPER")}});
-  db.Execute(kCopyPlanning, params);
+  CopyDayPlanning(db, params);
   if (TextAt(a.params, 0, "IDRATEIORETGER") == "S")
     db.Execute("INSERT INTO TMPRATGERAL SELECT * FROM TMPRETGERAL WHERE IDLISTA = :IDLISTA",
                {{"IDLISTA", a.keys.list}});

@@ -60,6 +60,32 @@ TEST_P(OpeningTest, ASecondOpeningOfTheSameLaunchReadsTheSameRows) {
   EXPECT_EQ(reread.AsArray()[2], first[5]);
 }
 
+// The numbers follow product, service, dish type and dish, whatever order the planning
+// rows were stored in: here the day's rows are stored again in the opposite order.
+TEST_P(OpeningTest, DetailRowsAreNumberedInProductServiceAndDishOrder) {
+  const SqlParams day = {{"CDFILIAL", "0001"}, {"DIA", DemoDay()}};
+  const DataPacket planned = Db().Query(
+      "SELECT * FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA"
+      " ORDER BY CDPRODUTO DESC, CDSERVFILI DESC, CDTIPOPRAT DESC, CDPRATO DESC",
+      day);
+  Db().Execute("DELETE FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA", day);
+  std::vector<std::string> columns;
+  for (const FieldDef& field : planned.Fields()) columns.push_back(field.name);
+  Db().InsertRows("CONSPLAN", columns, planned.Rows());
+  OpenDemoDay();
+  const DataPacket numbered = Db().Query(
+      "SELECT NRRETGERAL, CDPRODUTO, CDSERVCPLA, CDTIPOPRAT, CDPRATO FROM TMPRETGERAL"
+      " WHERE IDLISTA = :IDLISTA ORDER BY CDPRODUTO, CDSERVCPLA, CDTIPOPRAT, CDPRATO",
+      {{"IDLISTA", list}});
+  ASSERT_EQ(numbered.RowCount(), planned.RowCount());
+  const long long first = std::stoll(Field(numbered, 0, "NRRETGERAL").ToString());
+  for (size_t i = 0; i < numbered.RowCount(); ++i)
+    EXPECT_EQ(std::stoll(Field(numbered, i, "NRRETGERAL").ToString()),
+              first + static_cast<long long>(i))
+        << Field(numbered, i, "CDPRODUTO").ToString() << " "
+        << Field(numbered, i, "CDSERVCPLA").ToString();
+}
+
 // Amounts reach the screen rounded to 5 decimals, half away from zero on the digits
 // shown; those that already have 5 or fewer go out as they are.
 TEST_P(OpeningTest, AmountsAreAnsweredRoundedToFiveDecimals) {
