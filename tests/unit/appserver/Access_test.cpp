@@ -11,6 +11,7 @@
 #include "http/HttpTransport.h"
 #include "rpc/RpcEnvelope.h"
 #include "tests/unit/appserver/ServerFixture.h"
+#include "tests/unit/support/RawHttp.h"
 
 namespace rg::app {
 namespace {
@@ -247,6 +248,9 @@ TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401
   const HttpReply refused = bare.Post("/rpc", call, std::chrono::seconds(5));
   EXPECT_EQ(refused.status, 401);
   EXPECT_NE(std::string(refused.body).find("Sessão não iniciada"), std::string::npos);
+  // HTTP asks every 401 to name the scheme a client authenticates by.
+  EXPECT_NE(test::RawExchange(port, call).find("\r\nWWW-Authenticate: Bearer\r\n"),
+            std::string::npos);
 
   SetTransportFactory([](const TNetConnection&) { return std::make_unique<HttpTransport>(); });
   Host().Operador = "OPER";

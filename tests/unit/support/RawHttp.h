@@ -121,8 +121,8 @@ class CannedHttpServer {
   std::thread thread_;
 };
 
-// Posts raw bytes to /rpc and answers the response body.
-inline std::string RawPost(int port, const std::string& body) {
+// Posts raw bytes to /rpc and answers the whole response, head and body.
+inline std::string RawExchange(int port, const std::string& body) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -142,6 +142,12 @@ inline std::string RawPost(int port, const std::string& body) {
   while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
     response.append(buffer, static_cast<size_t>(n));
   ::close(fd);
+  return response;
+}
+
+// Posts raw bytes to /rpc and answers the response body.
+inline std::string RawPost(int port, const std::string& body) {
+  const std::string response = RawExchange(port, body);
   const size_t headerEnd = response.find("\r\n\r\n");
   return headerEnd == std::string::npos ? response : response.substr(headerEnd + 4);
 }
