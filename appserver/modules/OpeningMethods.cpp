@@ -104,9 +104,8 @@ std::string CopyPlanning(const std::string& number, const std::string& numberedP
          " LEFT JOIN CUSTOPROD K ON K.CDPRODUTO = X.CDPRODUTO";
 }
 
-constexpr const char* kDayPlanning =
-    "CONSPLAN C WHERE C.CDFILIAL = :CDFILIAL AND C.DTCONSPLAN = :DIA";
-constexpr const char* kNumberingOrder = "X.CDPRODUTO, X.CDSERVFILI, X.TIPOPRAT, X.PRATO";
+// The planning's own dish type and dish, as the rows are numbered by.
+constexpr const char* kNumberingOrder = "X.CDPRODUTO, X.CDSERVFILI, X.CDTIPOPRAT, X.CDPRATO";
 
 // The planning rows of `from`, with the dish type and dish each is withdrawn for.
 std::string PlannedDishes(const std::string& columns, const std::string& from) {
@@ -121,15 +120,17 @@ std::string PlannedDishes(const std::string& columns, const std::string& from) {
 void CopyDayPlanning(Database& db, const SqlParams& params) {
   if (db.Dialect() != "sqlite") {
     db.Execute(CopyPlanning(std::string("ROW_NUMBER() OVER (ORDER BY ") + kNumberingOrder + ")",
-                            PlannedDishes("C.*", kDayPlanning)),
+                            PlannedDishes("C.*",
+                                          "CONSPLAN C WHERE C.CDFILIAL = :CDFILIAL"
+                                          " AND C.DTCONSPLAN = :DIA")),
                params);
     return;
   }
   db.ExecuteScript("CREATE TEMP TABLE IF NOT EXISTS NUMPLAN (N INTEGER PRIMARY KEY, R INTEGER)");
   db.Execute("DELETE FROM NUMPLAN");
-  db.Execute("INSERT INTO NUMPLAN (R) SELECT X.R FROM (" +
-                 PlannedDishes("C.rowid AS R, C.CDPRODUTO, C.CDSERVFILI", kDayPlanning) +
-                 ") X ORDER BY " + kNumberingOrder,
+  db.Execute(std::string("INSERT INTO NUMPLAN (R) SELECT X.rowid FROM CONSPLAN X") +
+                 " WHERE X.CDFILIAL = :CDFILIAL AND X.DTCONSPLAN = :DIA ORDER BY " +
+                 kNumberingOrder,
              params);
   db.Execute(
       CopyPlanning("X.N", PlannedDishes("W.N, C.*", "NUMPLAN W JOIN CONSPLAN C ON C.rowid = W.R")),

@@ -1,4 +1,5 @@
 // MontaPrevReti, GetRetGeral and the parameters the withdrawal screen reads on opening.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -60,9 +61,28 @@ TEST_P(OpeningTest, ASecondOpeningOfTheSameLaunchReadsTheSameRows) {
   EXPECT_EQ(reread.AsArray()[2], first[5]);
 }
 
-// The numbers follow product, service, dish type and dish, whatever order the planning
-// rows were stored in: here the day's rows are stored again in the opposite order.
-TEST_P(OpeningTest, DetailRowsAreNumberedInProductServiceAndDishOrder) {
+// A launch's rows are numbered by the planning's product, service, dish type and dish,
+// whatever order its rows were stored in: the day opened again, its planning stored the
+// other way round, numbers every row as before.
+TEST_P(OpeningTest, DetailRowsAreNumberedAlikeWhateverOrderThePlanningWasStoredIn) {
+  const auto numbering = [&] {
+    OpenDemoDay();
+    const DataPacket rows = Db().Query(
+        "SELECT CDPRODUTO, CDSERVCPLA, CDTIPOPRAT, CDPRATO FROM TMPRETGERAL"
+        " WHERE IDLISTA = :IDLISTA ORDER BY NRRETGERAL",
+        {{"IDLISTA", list}});
+    std::vector<std::string> order;
+    for (const Row& row : rows.Rows())
+      order.push_back(row[0].ToString() + "/" + row[1].ToString() + "/" + row[2].ToString() + "/" +
+                      row[3].ToString());
+    return order;
+  };
+  const std::vector<std::string> first = numbering();
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(std::is_sorted(first.begin(), first.end(), [](const auto& a, const auto& b) {
+    return a.substr(0, a.find('/', a.find('/') + 1)) < b.substr(0, b.find('/', b.find('/') + 1));
+  })) << "products and services in order";
+
   const SqlParams day = {{"CDFILIAL", "0001"}, {"DIA", DemoDay()}};
   const DataPacket planned = Db().Query(
       "SELECT * FROM CONSPLAN WHERE CDFILIAL = :CDFILIAL AND DTCONSPLAN = :DIA"
@@ -72,18 +92,7 @@ TEST_P(OpeningTest, DetailRowsAreNumberedInProductServiceAndDishOrder) {
   std::vector<std::string> columns;
   for (const FieldDef& field : planned.Fields()) columns.push_back(field.name);
   Db().InsertRows("CONSPLAN", columns, planned.Rows());
-  OpenDemoDay();
-  const DataPacket numbered = Db().Query(
-      "SELECT NRRETGERAL, CDPRODUTO, CDSERVCPLA, CDTIPOPRAT, CDPRATO FROM TMPRETGERAL"
-      " WHERE IDLISTA = :IDLISTA ORDER BY CDPRODUTO, CDSERVCPLA, CDTIPOPRAT, CDPRATO",
-      {{"IDLISTA", list}});
-  ASSERT_EQ(numbered.RowCount(), planned.RowCount());
-  const long long first = std::stoll(Field(numbered, 0, "NRRETGERAL").ToString());
-  for (size_t i = 0; i < numbered.RowCount(); ++i)
-    EXPECT_EQ(std::stoll(Field(numbered, i, "NRRETGERAL").ToString()),
-              first + static_cast<long long>(i))
-        << Field(numbered, i, "CDPRODUTO").ToString() << " "
-        << Field(numbered, i, "CDSERVCPLA").ToString();
+  EXPECT_EQ(numbering(), first);
 }
 
 // Amounts reach the screen rounded to 5 decimals, half away from zero on the digits
