@@ -31,17 +31,21 @@ TEST(ScenarioStore, APostgresStoreKeepsItsTablesToItselfAndDropsThem) {
   const char* dsn = std::getenv(kPostgresDsnVariable);
   if (!dsn || !*dsn) GTEST_SKIP() << "RETGERAL_PG_DSN is not set; no PostgreSQL to test";
   PostgresDatabase observer(dsn);
-  const auto schemas = [&observer] {
+  // Other tests make and drop stores of their own meanwhile: only this store's schema is
+  // looked at.
+  const auto exists = [&observer](const std::string& schema) {
     return observer
-        .Query("SELECT COUNT(*) AS N FROM pg_namespace WHERE nspname LIKE 'scenario\\_%'")
-        .RowAt(0)[0]
-        .ToInt();
+               .Query("SELECT COUNT(*) AS N FROM pg_namespace WHERE nspname = :S", {{"S", schema}})
+               .RowAt(0)[0]
+               .ToInt() > 0;
   };
-  const auto before = schemas();
+  std::string schema;
   {
     ScenarioStore store(kPostgresStore);
     store.Get().ExecuteScript("CREATE TABLE PROBE (N INTEGER)");
-    EXPECT_EQ(schemas(), before + 1);
+    schema = store.Get().Query("SELECT current_schema() AS S").RowAt(0)[0].ToString();
+    EXPECT_EQ(schema.rfind("scenario_", 0), 0u) << schema;
+    EXPECT_TRUE(exists(schema));
     EXPECT_EQ(observer
                   .Query("SELECT COUNT(*) AS N FROM information_schema.tables"
                          " WHERE table_name = 'probe' AND table_schema = 'public'")
@@ -49,7 +53,7 @@ TEST(ScenarioStore, APostgresStoreKeepsItsTablesToItselfAndDropsThem) {
                   .ToInt(),
               0);
   }
-  EXPECT_EQ(schemas(), before);
+  EXPECT_FALSE(exists(schema));
 }
 
 }  // namespace
