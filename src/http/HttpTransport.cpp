@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "http/HttpConnection.h"
+#include "http/SharedSessions.h"
 #include "platform/Errors.h"
 #include "rpc/RpcEnvelope.h"
 #include "rpc/SessionProtocol.h"
@@ -63,7 +64,7 @@ struct HttpTransport::Impl {
   HttpConnection connection;
   std::string address;  // "host:port", for messages
   int64_t nextId = 1;
-  bool signedIn = false;
+  std::string token;  // of the session the connection holds; empty before it signs in
   std::minstd_rand jitter{std::random_device{}()};
 
   Impl(const std::string& host, int port, const HttpTransportOptions& options)
@@ -101,7 +102,11 @@ HttpReply HttpTransport::Impl::UntilNotBusy(const HttpTransportOptions& options,
 
 HttpTransport::HttpTransport(HttpTransportOptions options) : options_(options) {}
 
-HttpTransport::~HttpTransport() = default;
+// A transport let go without Disconnect leaves its session to expire, as it always did,
+// but no longer holds it for others.
+HttpTransport::~HttpTransport() {
+  if (impl_ && !impl_->token.empty()) SharedSessions::Leave(impl_->token);
+}
 
 void HttpTransport::Connect(const std::string& host, int port) {
   auto impl = std::make_unique<Impl>(host, port, options_);
@@ -125,7 +130,7 @@ void HttpTransport::Connect(const std::string& host, int port) {
 }
 
 void HttpTransport::Disconnect() {
-  if (impl_ && impl_->signedIn) {
+  if (impl_ && !impl_->token.empty() && SharedSessions::Leave(impl_->token)) {
     try {
       Call(std::string(kSessionModule), std::string(kSignOutMethod), {});
     } catch (const Exception&) {
@@ -136,10 +141,13 @@ void HttpTransport::Disconnect() {
 }
 
 void HttpTransport::SignIn(const Credentials& credentials) {
-  const std::string token = TokenOfSignIn(
-      Call(std::string(kSessionModule), std::string(kSignInMethod), SignInArgs(credentials)));
+  if (!impl_) throw ETransportError(ErrorCode::NotConnected, std::string(kSessionModule));
+  const std::string token = SharedSessions::Join(impl_->address, credentials, [&] {
+    return TokenOfSignIn(
+        Call(std::string(kSessionModule), std::string(kSignInMethod), SignInArgs(credentials)));
+  });
   impl_->connection.SetAuthorization(BearerValue(token));
-  impl_->signedIn = true;
+  impl_->token = token;
 }
 
 RemoteReply HttpTransport::Call(const std::string& serverName, const std::string& method,
@@ -164,7 +172,11 @@ RemoteReply HttpTransport::Call(const std::string& serverName, const std::string
   if (reply.notProcessed)
     throw ETransportError(ErrorText(ErrorCode::ServerBusy, {impl_->address}),
                           method + ": HTTP 503, " + std::to_string(busy) + " tentativas");
-  if (reply.status == 401) throw ENotSignedIn(RefusalText(reply.body, id, method));
+  if (reply.status == 401) {
+    // Connections signing in later must not take a session the server has let go.
+    if (!impl_->token.empty()) SharedSessions::Forget(impl_->token);
+    throw ENotSignedIn(RefusalText(reply.body, id, method));
+  }
   if (reply.status == 503)
     throw ETransportError(ErrorText(ErrorCode::ServerUnavailable, {impl_->address}),
                           method + ": HTTP status 503");

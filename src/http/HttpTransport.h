@@ -34,9 +34,12 @@ class HttpTransport : public Transport {
   ~HttpTransport() override;
 
   void Connect(const std::string& host, int port) override;
-  // Ends the session, if one was opened, and closes the connection.
+  // Lets go of the session, ending it when no other connection holds it, and closes the
+  // connection.
   void Disconnect() override;
-  // Every later call carries the token in its Authorization header.
+  // Every later call carries the token in its Authorization header. A session another
+  // connection of the process opened at the same server with the same credentials is
+  // taken instead of opening one (SharedSessions).
   void SignIn(const Credentials& credentials) override;
   RemoteReply Call(const std::string& serverName, const std::string& method,
                    const std::vector<RemoteArg>& args) override;

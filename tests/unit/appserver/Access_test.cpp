@@ -281,5 +281,56 @@ TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401
   Host() = HostSession{};
 }
 
+// A screen's three connections sign in alike: the first opens the session, the others
+// take it, and it ends with the last of them. Other credentials sign in on their own.
+TEST_P(AccessTest, OverHttpConnectionsSigningInAlikeShareOneSessionUntilTheLastCloses) {
+  HttpRpcServer http(Server());
+  const int port = http.Start();
+  const auto sessions = [this] { return Db().Query("SELECT IDSESSAO FROM SESSAO").RowCount(); };
+  const size_t before = sessions();
+  const Credentials oper{"OPER", std::string(kDefaultDemoSecret), "0001"};
+  const auto call = [](HttpTransport& t) {
+    return t.Call(std::string(srv::kRetGeralModule), "UsaLocalizacao", {{Variant("0002")}}).result;
+  };
+  HttpTransport first, second, other;
+  for (HttpTransport* t : {&first, &second, &other}) t->Connect("127.0.0.1", port);
+  first.SignIn(oper);
+  second.SignIn(oper);
+  EXPECT_EQ(sessions(), before + 1);
+  EXPECT_THROW(other.SignIn({"OPER", "não é esta", "0001"}), ENotSignedIn);
+  other.SignIn({"OPER", std::string(kDefaultDemoSecret), "0002"});
+  EXPECT_EQ(sessions(), before + 2);
+
+  first.Disconnect();
+  EXPECT_EQ(sessions(), before + 2) << "the second connection still holds the session";
+  EXPECT_EQ(call(second), Variant(true));
+  second.Disconnect();
+  EXPECT_EQ(sessions(), before + 1);
+  other.Disconnect();
+  EXPECT_EQ(sessions(), before);
+}
+
+// Once the server has let a session go, a connection signing in opens a new one rather
+// than take the token the others still hold.
+TEST_P(AccessTest, OverHttpASessionTheServerLetGoIsNotLentToTheNextConnection) {
+  HttpRpcServer http(Server());
+  const int port = http.Start();
+  const Credentials oper{"OPER", std::string(kDefaultDemoSecret), "0001"};
+  const auto call = [](HttpTransport& t) {
+    return t.Call(std::string(srv::kRetGeralModule), "UsaLocalizacao", {{Variant("0002")}}).result;
+  };
+  HttpTransport holder, later;
+  holder.Connect("127.0.0.1", port);
+  holder.SignIn(oper);
+  Db().Execute("DELETE FROM SESSAO");
+  EXPECT_THROW(call(holder), ENotSignedIn);
+  later.Connect("127.0.0.1", port);
+  later.SignIn(oper);
+  EXPECT_EQ(call(later), Variant(true));
+  holder.Disconnect();
+  EXPECT_EQ(call(later), Variant(true)) << "the old token's last holder ends no other session";
+  later.Disconnect();
+}
+
 }  // namespace
 }  // namespace rg::app
