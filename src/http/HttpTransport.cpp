@@ -130,24 +130,31 @@ void HttpTransport::Connect(const std::string& host, int port) {
 }
 
 void HttpTransport::Disconnect() {
-  if (impl_ && !impl_->token.empty() && SharedSessions::Leave(impl_->token)) {
-    try {
-      Call(std::string(kSessionModule), std::string(kSignOutMethod), {});
-    } catch (const Exception&) {
-      // A session that cannot be ended here expires on the server.
-    }
-  }
+  LetGoOfSession();
   impl_.reset();
 }
 
 void HttpTransport::SignIn(const Credentials& credentials) {
   if (!impl_) throw ETransportError(ErrorCode::NotConnected, std::string(kSessionModule));
+  LetGoOfSession();  // a second sign-in replaces the session, it does not add one
   const std::string token = SharedSessions::Join(impl_->address, credentials, [&] {
     return TokenOfSignIn(
         Call(std::string(kSessionModule), std::string(kSignInMethod), SignInArgs(credentials)));
   });
   impl_->connection.SetAuthorization(BearerValue(token));
   impl_->token = token;
+}
+
+void HttpTransport::LetGoOfSession() {
+  if (!impl_ || impl_->token.empty()) return;
+  if (SharedSessions::Leave(impl_->token)) {
+    try {
+      Call(std::string(kSessionModule), std::string(kSignOutMethod), {});
+    } catch (const Exception&) {
+      // A session that cannot be ended here expires on the server.
+    }
+  }
+  impl_->token.clear();
 }
 
 RemoteReply HttpTransport::Call(const std::string& serverName, const std::string& method,

@@ -45,6 +45,9 @@ class HttpTransport : public Transport {
                    const std::vector<RemoteArg>& args) override;
 
  private:
+  // Ends the session the connection holds when no other connection holds it.
+  void LetGoOfSession();
+
   struct Impl;
   HttpTransportOptions options_;
   std::unique_ptr<Impl> impl_;

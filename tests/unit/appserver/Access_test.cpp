@@ -306,8 +306,10 @@ TEST_P(AccessTest, OverHttpConnectionsSigningInAlikeShareOneSessionUntilTheLastC
   EXPECT_EQ(call(second), Variant(true));
   second.Disconnect();
   EXPECT_EQ(sessions(), before + 1);
-  other.Disconnect();
+  // A second sign-in replaces the connection's session: refused, it leaves none behind.
+  EXPECT_THROW(other.SignIn({"OPER", "não é esta", "0002"}), ENotSignedIn);
   EXPECT_EQ(sessions(), before);
+  other.Disconnect();
 }
 
 // Once the server has let a session go, a connection signing in opens a new one rather
