@@ -183,6 +183,16 @@ RemoteReply ApplicationServer::SignOut(const std::string& token) {
   return {Variant(true), {}};
 }
 
+// A database that cannot tell lets the request in: its call then reports the failure.
+bool ApplicationServer::AdmitsLargeRequest(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  try {
+    return FindSession(database_, token, policy_, UnixNow()).has_value();
+  } catch (const Exception&) {
+    return true;
+  }
+}
+
 void ApplicationServer::Sweep() {
   std::lock_guard lock(mutex_);
   SweepSessions(database_, UnixNow());

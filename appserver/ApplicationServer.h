@@ -36,6 +36,8 @@ class ApplicationServer : public RpcHandler {
   // The same, with a day's rows written as text from the database cursor.
   RemoteReply HandleForWire(const std::string& token, const std::string& serverName,
                             const std::string& method, const std::vector<RemoteArg>& args) override;
+  // Only a live session may send a large request.
+  bool AdmitsLargeRequest(const std::string& token) override;
 
   // Removes expired sessions and what their launches left behind.
   void Sweep();

@@ -6,7 +6,7 @@
 
 namespace rg {
 
-std::string_view HttpRequest::Header(std::string_view name) const {
+std::string_view HeaderOf(const HttpHeaders& headers, std::string_view name) {
   for (const auto& [key, value] : headers)
     if (SameText(key, name)) return value;
   return {};

@@ -11,14 +11,16 @@
 
 namespace rg {
 
+// The first header of that name (any letter case); empty when there is none.
+std::string_view HeaderOf(const HttpHeaders& headers, std::string_view name);
+
 struct HttpRequest {
   std::string_view method;
   std::string_view path;  // the target without its query
   std::string_view body;
   HttpHeaders headers;  // as they came, views valid during the call
 
-  // The first header of that name (any letter case); empty when there is none.
-  std::string_view Header(std::string_view name) const;
+  std::string_view Header(std::string_view name) const { return HeaderOf(headers, name); }
 };
 
 struct HttpResponse {

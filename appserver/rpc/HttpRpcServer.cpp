@@ -11,13 +11,17 @@
 namespace rg {
 namespace {
 
-HttpServerLoopOptions LoopOptions(const HttpRpcServerOptions& options) {
+HttpServerLoopOptions LoopOptions(const HttpRpcServerOptions& options, RpcHandler& handler) {
   HttpServerLoopOptions loop;
   loop.bindAddress = options.bindAddress;
   loop.port = options.port;
   loop.workers = options.threads;
   loop.maxConnections = options.maxConnections;
   loop.limits.maxBodyBytes = options.maxRequestBytes;
+  loop.limits.admitsLargeBody = [&handler](const HttpHeaders& headers) {
+    return handler.AdmitsLargeRequest(
+        std::string(TokenOfBearer(HeaderOf(headers, kAuthorizationHeader))));
+  };
   // A zero time-out would drop a client between its connect and its first request.
   loop.limits.idleTimeout =
       std::max<std::chrono::milliseconds>(options.keepAliveTimeout, std::chrono::seconds(1));
@@ -61,7 +65,7 @@ struct HttpRpcServer::Impl {
   Impl(RpcHandler& h, HttpRpcServerOptions o)
       : handler(h),
         options(std::move(o)),
-        loop(LoopOptions(options), [this](const HttpRequest& request, HttpResponse& response) {
+        loop(LoopOptions(options, h), [this](const HttpRequest& request, HttpResponse& response) {
           Serve(request, response);
         }) {}
 

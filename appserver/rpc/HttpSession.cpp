@@ -111,6 +111,14 @@ HttpSession::Framing HttpSession::FrameHead() {
                     " bytes allowed");
     return Framing::kRefused;
   }
+  if (length > limits_.maxOpenBodyBytes && limits_.admitsLargeBody &&
+      !limits_.admitsLargeBody(parsed.head.headers)) {
+    Refuse(401,
+           "A request body longer than " + std::to_string(limits_.maxOpenBodyBytes) +
+               " bytes needs a session",
+           {{"WWW-Authenticate", "Bearer"}});
+    return Framing::kRefused;
+  }
   headEnd_ = blank + 4;
   bodyLength_ = length;
   http10_ = parsed.head.minorVersion == 0;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,12 @@ struct HttpSessionLimits {
   static constexpr size_t kMaxHeadBytes = 64u << 10;
   // A body beyond this is answered 413 before any of it is read.
   size_t maxBodyBytes = 8u << 20;
+  // A body beyond this is read only from a client `admitsLargeBody` lets in, judged by
+  // the request's headers (the application server's: a token that names a live session);
+  // the others are answered 401 before any of it is read, so that a client that has not
+  // signed in cannot make the server hold many large bodies. None: every client.
+  size_t maxOpenBodyBytes = 1u << 20;
+  std::function<bool(const HttpHeaders& headers)> admitsLargeBody;
   // Silence allowed between two requests before the connection is closed.
   std::chrono::milliseconds idleTimeout{30000};
   // Time allowed for a whole request, head and body, from its first byte (from the

@@ -25,6 +25,10 @@ class RpcHandler {
                                     const std::string& method, const std::vector<RemoteArg>& args) {
     return Handle(token, serverName, method, args);
   }
+  // Whether a call carrying `token` may send a large request, asked before its body is
+  // read: by default every caller; a handler that checks sessions answers whether the
+  // token names a live one.
+  virtual bool AdmitsLargeRequest(const std::string& /*token*/) { return true; }
 };
 
 }  // namespace rg

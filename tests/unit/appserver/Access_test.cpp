@@ -281,6 +281,28 @@ TEST_P(AccessTest, OverHttpTheConnectionSignsInAndACallWithoutASessionAnswers401
   Host() = HostSession{};
 }
 
+// A client that has not signed in cannot make the server take a large body: it is
+// refused on the head alone, before a byte of the body has come; from a live session
+// the same request is read and answered.
+TEST_P(AccessTest, OverHttpALargeRequestIsReadOnlyFromALiveSession) {
+  HttpRpcServer http(Server());
+  const int port = http.Start();
+  const std::string call =
+      EncodeRequest(1, std::string(srv::kRetGeralModule), "UsaLocalizacao", {{Variant("0002")}}) +
+      std::string(2u << 20, ' ');
+  const std::string head =
+      "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(call.size()) + "\r\n";
+  for (const std::string& authorization : {std::string(), BearerValue(std::string(64, 'a'))}) {
+    const std::string refused =
+        test::RawSend(port, head + "Authorization: " + authorization + "\r\n\r\n");
+    EXPECT_EQ(refused.rfind("HTTP/1.1 401 ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("\r\nWWW-Authenticate: Bearer\r\n"), std::string::npos);
+  }
+  const std::string answered =
+      test::RawExchange(port, call, "Authorization: " + BearerValue(token) + "\r\n");
+  EXPECT_EQ(answered.rfind("HTTP/1.1 200 ", 0), 0u) << answered.substr(0, 200);
+}
+
 // A screen's three connections sign in alike: the first opens the session, the others
 // take it, and it ends with the last of them. Other credentials sign in on their own.
 TEST_P(AccessTest, OverHttpConnectionsSigningInAlikeShareOneSessionUntilTheLastCloses) {

@@ -121,8 +121,8 @@ class CannedHttpServer {
   std::thread thread_;
 };
 
-// Posts raw bytes to /rpc and answers the whole response, head and body.
-inline std::string RawExchange(int port, const std::string& body) {
+// Sends the bytes as they stand and answers all the server sends back until it closes.
+inline std::string RawSend(int port, const std::string& bytes) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -132,10 +132,7 @@ inline std::string RawExchange(int port, const std::string& body) {
     ::close(fd);
     throw std::runtime_error("cannot connect");
   }
-  SendAll(fd,
-          "POST /rpc HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
-          "Content-Length: " +
-              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  SendAll(fd, bytes);
   std::string response;
   char buffer[4096];
   ssize_t n;
@@ -143,6 +140,16 @@ inline std::string RawExchange(int port, const std::string& body) {
     response.append(buffer, static_cast<size_t>(n));
   ::close(fd);
   return response;
+}
+
+// Posts raw bytes to /rpc and answers the whole response, head and body.
+inline std::string RawExchange(int port, const std::string& body,
+                               const std::string& extraHeaders = "") {
+  return RawSend(port,
+                 "POST /rpc HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+                 "Content-Length: " +
+                     std::to_string(body.size()) + "\r\n" + extraHeaders +
+                     "Connection: close\r\n\r\n" + body);
 }
 
 // Posts raw bytes to /rpc and answers the response body.
