@@ -200,15 +200,22 @@ void HttpConnection::StartRequest(std::string_view method, std::string_view path
 HttpReply HttpConnection::Get(std::string_view path, milliseconds timeout) {
   StartRequest("GET", path);
   out_.append("\r\n");
+  bodyStart_ = std::string::npos;
   timeout_ = timeout;
   return Exchange(DeadlineAfter(timeout));
 }
 
+// A large body waits for the server's word that it will read it: a server that refuses
+// the request on its head (a session gone, a body too long) answers at once, and the body
+// is never sent into a connection the server is closing, where the answer would be lost.
 HttpReply HttpConnection::Post(std::string_view path, std::string_view jsonBody,
                                milliseconds timeout) {
   StartRequest("POST", path);
+  if (jsonBody.size() > kAskBeforeSendingBytes) out_.append("Expect: 100-continue\r\n");
   out_.append("Content-Type: application/json\r\nContent-Length: ");
-  out_.append(std::to_string(jsonBody.size())).append("\r\n\r\n").append(jsonBody);
+  out_.append(std::to_string(jsonBody.size())).append("\r\n\r\n");
+  bodyStart_ = jsonBody.size() > kAskBeforeSendingBytes ? out_.size() : std::string::npos;
+  out_.append(jsonBody);
   timeout_ = timeout;
   return Exchange(DeadlineAfter(timeout));
 }
@@ -217,16 +224,19 @@ HttpReply HttpConnection::Exchange(Clock::time_point deadline) {
   HttpReply reply;
   try {
     EnsureOpen(deadline);
+    size_t answered = 0;  // bytes of the reply read before the body went
     try {
-      SendRequest(deadline);
+      answered = SendRequest(deadline);
     } catch (const Failure& failure) {
       if (!failure.nothingSent || !reused_) throw;
       // The server dropped the idle connection after the check but before the write.
       Close();
       EnsureOpen(deadline);
-      SendRequest(deadline);
+      answered = SendRequest(deadline);
     }
-    ReadReply(deadline, reply);
+    ReadReply(deadline, reply, answered);
+    // The server answered without the body: the connection is out of step.
+    if (answered > 0) Close();
   } catch (const Failure& failure) {
     Close();
     reply = HttpReply{};
@@ -275,12 +285,43 @@ void HttpConnection::Open(Clock::time_point deadline) {
   }
 }
 
-void HttpConnection::SendRequest(Clock::time_point deadline) {
+size_t HttpConnection::SendRequest(Clock::time_point deadline) {
+  const std::string_view request(out_);
+  if (bodyStart_ == std::string::npos) {
+    Write(deadline, request, true);
+    return 0;
+  }
+  Write(deadline, request.substr(0, bodyStart_), true);
+  if (const size_t answered = AwaitContinue(deadline); answered > 0) return answered;
+  Write(deadline, request.substr(bodyStart_), false);
+  return 0;
+}
+
+void HttpConnection::Write(Clock::time_point deadline, std::string_view bytes, bool first) {
   size_t sent = 0;
-  const std::string error = WriteAllBefore(*stream_, out_, {}, deadline, sent);
+  const std::string error = WriteAllBefore(*stream_, bytes, {}, deadline, sent);
   if (error == "timed out")
     Fail(HttpFailure::kTimeout, "the request could not be written within " + Millis(timeout_));
-  if (!error.empty()) Fail(HttpFailure::kDropped, "cannot send the request: " + error, sent == 0);
+  if (!error.empty())
+    Fail(HttpFailure::kDropped, "cannot send the request: " + error, first && sent == 0);
+}
+
+// Waits a moment for "100 Continue" or an answer before the body: answers how much of the
+// server's final reply has been read (0 when the body is to be sent). A server or proxy
+// that stays silent is not waited for past the moment.
+size_t HttpConnection::AwaitContinue(Clock::time_point deadline) {
+  size_t filled = 0;
+  size_t headEnd = 0;
+  try {
+    headEnd = ReadHeaders(std::min(deadline, Clock::now() + kContinueWait), filled);
+  } catch (const Failure& failure) {
+    if (failure.kind == HttpFailure::kTimeout && filled == 0) return 0;
+    throw;
+  }
+  ReplyHead head = ParseHead(std::string_view(in_.data(), headEnd - 4));
+  if (head.status >= 200) return filled;
+  if (filled > headEnd) Unreadable("the server sent more than its interim answer before the body");
+  return 0;
 }
 
 size_t HttpConnection::Receive(Clock::time_point deadline, char* data, size_t size) {
@@ -293,8 +334,7 @@ size_t HttpConnection::Receive(Clock::time_point deadline, char* data, size_t si
   }
 }
 
-void HttpConnection::ReadReply(Clock::time_point deadline, HttpReply& reply) {
-  size_t filled = 0;
+void HttpConnection::ReadReply(Clock::time_point deadline, HttpReply& reply, size_t filled) {
   const size_t bodyStart = ReadHeaders(deadline, filled);
   ReplyHead head = ParseHead(std::string_view(in_.data(), bodyStart - 4));
   size_t length = 0;
@@ -328,13 +368,7 @@ size_t HttpConnection::ReadHeaders(Clock::time_point deadline, size_t& filled) {
   constexpr size_t kChunk = 16u << 10;
   size_t searchFrom = 0;
   for (;;) {
-    if (in_.size() < filled + kChunk) in_.resize(filled + kChunk);
-    const size_t n = Receive(deadline, in_.data() + filled, in_.size() - filled);
-    if (n == 0)
-      Fail(HttpFailure::kDropped,
-           filled == 0 ? "the server closed the connection without answering"
-                       : "the server closed the connection in the middle of the reply's headers");
-    filled += n;
+    // What was read already may hold the whole head.
     const size_t end = std::string_view(in_.data(), filled).find("\r\n\r\n", searchFrom);
     const size_t headerBytes = end == std::string_view::npos ? filled : end + 4;
     if (headerBytes > kMaxHeaderBytes)
@@ -342,6 +376,13 @@ size_t HttpConnection::ReadHeaders(Clock::time_point deadline, size_t& filled) {
                  " bytes");
     if (end != std::string_view::npos) return end + 4;
     searchFrom = filled - std::min<size_t>(filled, 3);
+    if (in_.size() < filled + kChunk) in_.resize(filled + kChunk);
+    const size_t n = Receive(deadline, in_.data() + filled, in_.size() - filled);
+    if (n == 0)
+      Fail(HttpFailure::kDropped,
+           filled == 0 ? "the server closed the connection without answering"
+                       : "the server closed the connection in the middle of the reply's headers");
+    filled += n;
   }
 }
 

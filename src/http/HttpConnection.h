@@ -44,6 +44,9 @@ class HttpConnection {
  public:
   static constexpr size_t kMaxHeaderBytes = 64u << 10;
   static constexpr size_t kMaxBodyBytes = 256u << 20;
+  // A body beyond this is sent only once the server has said it will read it.
+  static constexpr size_t kAskBeforeSendingBytes = 1u << 20;
+  static constexpr std::chrono::milliseconds kContinueWait{1000};
 
   // Nothing is opened until the first request. With `tls`, every connection is a TLS
   // one, the server's certificate checked against `host`.
@@ -75,8 +78,10 @@ class HttpConnection {
   HttpReply Exchange(Clock::time_point deadline);
   void EnsureOpen(Clock::time_point deadline);
   void Open(Clock::time_point deadline);
-  void SendRequest(Clock::time_point deadline);
-  void ReadReply(Clock::time_point deadline, HttpReply& reply);
+  size_t SendRequest(Clock::time_point deadline);
+  void Write(Clock::time_point deadline, std::string_view bytes, bool first);
+  size_t AwaitContinue(Clock::time_point deadline);
+  void ReadReply(Clock::time_point deadline, HttpReply& reply, size_t filled);
   size_t ReadHeaders(Clock::time_point deadline, size_t& filled);
   void ReadBody(Clock::time_point deadline, size_t bodyStart, size_t& filled, size_t length);
   size_t ReadBodyToEnd(Clock::time_point deadline, size_t bodyStart, size_t& filled);
@@ -91,9 +96,10 @@ class HttpConnection {
   std::chrono::milliseconds timeout_{0};  // of the exchange in progress, for messages
   std::shared_ptr<TlsContext> tls_;
   std::unique_ptr<NetStream> stream_;
-  bool reused_ = false;  // the open connection already carried a reply
-  std::string out_;      // the request, reused between calls
-  std::string in_;       // the reply's headers and body, reused between calls
+  bool reused_ = false;                   // the open connection already carried a reply
+  std::string out_;                       // the request, reused between calls
+  size_t bodyStart_ = std::string::npos;  // in out_, when the body waits for "100 Continue"
+  std::string in_;                        // the reply's headers and body, reused between calls
 };
 
 }  // namespace rg

@@ -301,6 +301,19 @@ TEST_P(AccessTest, OverHttpALargeRequestIsReadOnlyFromALiveSession) {
   const std::string answered =
       test::RawExchange(port, call, "Authorization: " + BearerValue(token) + "\r\n");
   EXPECT_EQ(answered.rfind("HTTP/1.1 200 ", 0), 0u) << answered.substr(0, 200);
+
+  // The client asks before it sends such a body, so a session gone meanwhile reads as
+  // that, not as a connection that dropped in the middle of the request.
+  HttpTransport client;
+  client.Connect("127.0.0.1", port);
+  client.SignIn({"OPER", std::string(kDefaultDemoSecret), "0001"});
+  const std::vector<RemoteArg> large = {{Variant(std::string(24u << 20, 'x'))}};
+  EXPECT_TRUE(
+      client.Call(std::string(srv::kRetGeralModule), "UsaLocalizacao", large).result.IsFault())
+      << "read and answered: no such branch";
+  Db().Execute("DELETE FROM SESSAO");
+  EXPECT_THROW(client.Call(std::string(srv::kRetGeralModule), "UsaLocalizacao", large),
+               ENotSignedIn);
 }
 
 // A screen's three connections sign in alike: the first opens the session, the others
