@@ -126,6 +126,7 @@ void HttpTransport::Connect(const std::string& host, int port) {
       throw ETransportError(ErrorText(ErrorCode::NotAnApplicationServer, {impl->address}),
                             "GET /health: HTTP " + std::to_string(reply.status));
   }
+  LetGoOfSession();  // connecting again starts afresh
   impl_ = std::move(impl);
 }
 
