@@ -122,7 +122,8 @@ HttpSession::Framing HttpSession::FrameHead() {
   headEnd_ = blank + 4;
   bodyLength_ = length;
   http10_ = parsed.head.minorVersion == 0;
-  if (parsed.head.expectContinue && filled_ < headEnd_ + bodyLength_) {
+  // A client already sending its body has stopped waiting for the word to send it.
+  if (parsed.head.expectContinue && filled_ == headEnd_ && bodyLength_ > 0) {
     size_t sent = 0;
     if (!WriteAllBefore(*stream_, "HTTP/1.1 100 Continue\r\n\r\n", {}, Clock::now() + kShortWrite,
                         sent)

@@ -335,8 +335,15 @@ size_t HttpConnection::Receive(Clock::time_point deadline, char* data, size_t si
 }
 
 void HttpConnection::ReadReply(Clock::time_point deadline, HttpReply& reply, size_t filled) {
-  const size_t bodyStart = ReadHeaders(deadline, filled);
+  size_t bodyStart = ReadHeaders(deadline, filled);
   ReplyHead head = ParseHead(std::string_view(in_.data(), bodyStart - 4));
+  // An interim answer (a "100 Continue" that came after the body went) precedes the reply.
+  while (head.status >= 100 && head.status < 200) {
+    std::memmove(in_.data(), in_.data() + bodyStart, filled - bodyStart);
+    filled -= bodyStart;
+    bodyStart = ReadHeaders(deadline, filled);
+    head = ParseHead(std::string_view(in_.data(), bodyStart - 4));
+  }
   size_t length = 0;
   if (HasNoBody(head.status)) {
     // Nothing follows the headers, whatever they announce.

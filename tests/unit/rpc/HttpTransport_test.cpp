@@ -191,7 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "HTTP/1.1 200\r\nContent-Length: " + std::to_string(kResultOne.size()) +
                       "\r\n\r\n" + kResultOne},
         GoodReply{"BodyUntilClose",
-                  "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n" + kResultOne}),
+                  "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n" + kResultOne},
+        // As when the server's word to send the body comes after the client gave up
+        // waiting for it.
+        GoodReply{"AfterALate100Continue",
+                  "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: " +
+                      std::to_string(kResultOne.size()) + "\r\n\r\n" + kResultOne}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(HttpTransportTest, ServerFaultBecomesAFaultValue) {
