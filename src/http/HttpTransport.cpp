@@ -156,6 +156,7 @@ void HttpTransport::LetGoOfSession() {
     }
   }
   impl_->token.clear();
+  impl_->connection.SetAuthorization("");
 }
 
 RemoteReply HttpTransport::Call(const std::string& serverName, const std::string& method,

@@ -29,9 +29,11 @@ struct Registry {
   std::map<std::string, int> holders;         // by token, of the forgotten ones too
 };
 
+// Never destroyed: a transport still signed in as the program ends may let go after the
+// program's statics are gone.
 Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 void Unlist(Registry& r, const std::string& token) {
@@ -44,11 +46,20 @@ std::string SharedSessions::Join(const std::string& address, const Credentials& 
                                  const std::function<std::string()>& signIn) {
   Registry& r = TheRegistry();
   const std::string key = KeyOf(address, credentials);
+  {
+    std::lock_guard lock(r.mutex);
+    if (const auto found = r.tokens.find(key); found != r.tokens.end()) {
+      ++r.holders[found->second];
+      return found->second;
+    }
+  }
+  // Signed in without the lock, so that a slow server holds up no other connection; two
+  // connections signing in at the very same time each keep a session of their own.
+  const std::string token = signIn();
   std::lock_guard lock(r.mutex);
-  auto found = r.tokens.find(key);
-  if (found == r.tokens.end()) found = r.tokens.emplace(key, signIn()).first;
-  ++r.holders[found->second];
-  return found->second;
+  r.tokens.emplace(key, token);
+  ++r.holders[token];
+  return token;
 }
 
 bool SharedSessions::Leave(const std::string& token) {

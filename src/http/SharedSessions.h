@@ -14,8 +14,8 @@ namespace rg {
 class SharedSessions {
  public:
   // The token of the session open under `credentials` at `address`, held once more; when
-  // there is none, `signIn` opens one (under a lock, so that connections signing in at
-  // the same time share it too). What `signIn` raises is raised here, and nothing is held.
+  // there is none, `signIn` opens one. What `signIn` raises is raised here, and nothing is
+  // held.
   static std::string Join(const std::string& address, const Credentials& credentials,
                           const std::function<std::string()>& signIn);
   // Lets go of the token; true when no connection holds it any more, and the caller
