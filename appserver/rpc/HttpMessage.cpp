@@ -69,6 +69,8 @@ void FormatResponseHead(std::string& out, const HttpResponse& response, bool kee
   AppendNumber(out, response.body.size());
   out.append("\r\n");
   if (!response.allow.empty()) out.append("Allow: ").append(response.allow).append("\r\n");
+  // HTTP asks every 401 to name the scheme a client authenticates by; this server has one.
+  if (response.status == 401) out.append("WWW-Authenticate: Bearer\r\n");
   for (const auto& [name, value] : response.headers)
     out.append(name).append(": ").append(value).append("\r\n");
   // HTTP/1.1 keeps the connection unless told otherwise; HTTP/1.0 the other way round.

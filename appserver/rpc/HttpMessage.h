@@ -38,7 +38,7 @@ using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 std::string_view StatusReason(int status);
 
 // Replaces `out` with the status line and headers, blank line included, for a reply
-// whose body is `response.body`.
+// whose body is `response.body`; a 401 names the bearer scheme.
 void FormatResponseHead(std::string& out, const HttpResponse& response, bool keepAlive,
                         bool http10);
 

@@ -130,7 +130,6 @@ std::string HttpRpcServer::Impl::Answer(const HttpRequest& http, HttpResponse& r
     reply = Dispatch(request, TokenOfBearer(http.Header(kAuthorizationHeader)));
   } catch (const ENotSignedIn& e) {
     response.status = 401;
-    response.headers.push_back({"WWW-Authenticate", "Bearer"});
     record.outcome = "not signed in";
     return EncodeErrorReply(request.idJson, rpc_code::kServerFault, e.Message());
   } catch (const Exception& e) {

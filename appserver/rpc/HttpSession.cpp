@@ -113,10 +113,8 @@ HttpSession::Framing HttpSession::FrameHead() {
   }
   if (length > limits_.maxOpenBodyBytes && limits_.admitsLargeBody &&
       !limits_.admitsLargeBody(parsed.head.headers)) {
-    Refuse(401,
-           "A request body longer than " + std::to_string(limits_.maxOpenBodyBytes) +
-               " bytes needs a session",
-           {{"WWW-Authenticate", "Bearer"}});
+    Refuse(401, "A request body longer than " + std::to_string(limits_.maxOpenBodyBytes) +
+                    " bytes needs a session");
     return Framing::kRefused;
   }
   headEnd_ = blank + 4;
