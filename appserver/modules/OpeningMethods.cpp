@@ -126,8 +126,8 @@ void CopyDayPlanning(Database& db, const SqlParams& params) {
                params);
     return;
   }
-  db.ExecuteScript("CREATE TEMP TABLE IF NOT EXISTS NUMPLAN (N INTEGER PRIMARY KEY, R INTEGER)");
-  db.Execute("DELETE FROM NUMPLAN");
+  // N, an INTEGER key alone, is the table's row id.
+  EmptyStagingTable(db, "NUMPLAN", {{"N", "INTEGER"}, {"R", "INTEGER"}}, "N");
   db.Execute(std::string("INSERT INTO NUMPLAN (R) SELECT X.rowid FROM CONSPLAN X") +
                  " WHERE X.CDFILIAL = :CDFILIAL AND X.DTCONSPLAN = :DIA ORDER BY " +
                  kNumberingOrder,

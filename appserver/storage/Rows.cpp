@@ -16,20 +16,24 @@ void InsertRow(Database& database, std::string_view table, const Columns& column
                    params);
 }
 
-void StageRows(Database& database, std::string_view table, const std::vector<StagedColumn>& columns,
-               const std::vector<Row>& rows, std::string_view key) {
+void EmptyStagingTable(Database& database, std::string_view table,
+                       const std::vector<StagedColumn>& columns, std::string_view key) {
   std::string definition;
-  std::vector<std::string> names;
-  for (const StagedColumn& column : columns) {
+  for (const StagedColumn& column : columns)
     definition +=
         std::string(definition.empty() ? "" : ", ") + column.name + " " + column.type + " NOT NULL";
-    names.emplace_back(column.name);
-  }
   if (!key.empty()) definition += ", PRIMARY KEY (" + std::string(key) + ")";
   const std::string name(table);
   database.ExecuteScript("CREATE TEMP TABLE IF NOT EXISTS " + name + " (" + definition + ")");
   database.Execute("DELETE FROM " + name);
-  database.InsertRows(name, names, rows);
+}
+
+void StageRows(Database& database, std::string_view table, const std::vector<StagedColumn>& columns,
+               const std::vector<Row>& rows, std::string_view key) {
+  EmptyStagingTable(database, table, columns, key);
+  std::vector<std::string> names;
+  for (const StagedColumn& column : columns) names.emplace_back(column.name);
+  database.InsertRows(std::string(table), names, rows);
 }
 
 const Variant& FieldAt(const DataPacket& result, size_t row, std::string_view name) {

@@ -21,9 +21,11 @@ struct StagedColumn {
   const char* name;
   const char* type;
 };
-// Rows handed to a statement to join: a temporary table of the connection, made on first
-// use and emptied each time, holding `rows` (a value for each column, in order). `key`, if
-// given, is its primary key.
+// A temporary table of the connection for a statement to fill or join, made on first use
+// and emptied each time. `key`, if given, is its primary key.
+void EmptyStagingTable(Database& database, std::string_view table,
+                       const std::vector<StagedColumn>& columns, std::string_view key = {});
+// The same table, holding `rows` (a value for each column, in order).
 void StageRows(Database& database, std::string_view table, const std::vector<StagedColumn>& columns,
                const std::vector<Row>& rows, std::string_view key = {});
 
