@@ -211,10 +211,11 @@ HttpReply HttpConnection::Get(std::string_view path, milliseconds timeout) {
 HttpReply HttpConnection::Post(std::string_view path, std::string_view jsonBody,
                                milliseconds timeout) {
   StartRequest("POST", path);
-  if (jsonBody.size() > kAskBeforeSendingBytes) out_.append("Expect: 100-continue\r\n");
+  const bool ask = jsonBody.size() > kAskBeforeSendingBytes;
+  if (ask) out_.append("Expect: 100-continue\r\n");
   out_.append("Content-Type: application/json\r\nContent-Length: ");
   out_.append(std::to_string(jsonBody.size())).append("\r\n\r\n");
-  bodyStart_ = jsonBody.size() > kAskBeforeSendingBytes ? out_.size() : std::string::npos;
+  bodyStart_ = ask ? out_.size() : std::string::npos;
   out_.append(jsonBody);
   timeout_ = timeout;
   return Exchange(DeadlineAfter(timeout));
