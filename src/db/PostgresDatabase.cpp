@@ -295,7 +295,7 @@ void AppendCopyValue(std::string& out, const Variant& value) {
 
 }  // namespace
 
-PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
+PostgresDatabase::PostgresDatabase(const std::string& conninfo) : conninfo_(conninfo) {
   // A malformed string would be echoed in part by libpq, password and all.
   PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
   if (!options) throw EDatabaseError(ErrorCode::InvalidConnectionString);
@@ -319,6 +319,13 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
   // A big day's statements are costed high enough to be compiled before they run, and the
   // compiling took longer than running them (half a second of a first open's copy).
   ExecuteScript("SET jit TO off");
+}
+
+std::unique_ptr<Database> PostgresDatabase::OpenAnother() {
+  const DataPacket path = Query("SELECT current_setting('search_path') AS PATH");
+  auto other = std::make_unique<PostgresDatabase>(conninfo_);
+  other->Query("SELECT set_config('search_path', :PATH, false)", {{"PATH", path.Rows()[0][0]}});
+  return other;
 }
 
 PostgresDatabase::~PostgresDatabase() {

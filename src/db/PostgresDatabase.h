@@ -41,8 +41,14 @@ class PostgresDatabase : public Database {
   void Rollback() override;
   bool InTransaction() const override;
 
+ protected:
+  // The same server and database, and the same schema search path, which a caller may
+  // have set on this connection after it opened.
+  std::unique_ptr<Database> OpenAnother() override;
+
  private:
   pg_conn* Handle() const;
+  std::string conninfo_;
   pg_conn* conn_ = nullptr;
   bool streaming_ = false;  // QueryEach's rows are still arriving
 };

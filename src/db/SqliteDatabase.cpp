@@ -354,6 +354,12 @@ void SqliteDatabase::Close() {
   db_ = nullptr;
 }
 
+std::unique_ptr<Database> SqliteDatabase::OpenAnother() {
+  const char* file = sqlite3_db_filename(Handle(), "main");
+  if (!file || !*file) return nullptr;
+  return std::make_unique<SqliteDatabase>(file);
+}
+
 sqlite3* SqliteDatabase::Handle() const {
   if (!db_) throw EDatabaseError(ErrorCode::ConnectionClosed);
   return db_;

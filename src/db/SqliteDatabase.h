@@ -37,6 +37,10 @@ class SqliteDatabase : public Database {
   void Rollback() override;
   bool InTransaction() const override;
 
+ protected:
+  // The same file; none for a database in memory, which no other connection can see.
+  std::unique_ptr<Database> OpenAnother() override;
+
  private:
   sqlite3* Handle() const;
   sqlite3* db_ = nullptr;

@@ -1,5 +1,6 @@
 #include "sql/Database.h"
 
+#include "platform/Errors.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -26,6 +27,19 @@ void Database::QueryEach(const std::string& sql, const SqlParams& params,
   DataPacket result = Query(sql, params);
   columns(ColumnNames(result.Fields()));
   for (Row& each : result.MutableRows()) row(each);
+}
+
+Database* Database::ReadingPartner() {
+  if (InTransaction() || !Connected()) return nullptr;
+  if (partner_ && partner_->Connected()) return partner_.get();
+  // The reading can still be made on this connection alone, only slower: a database that
+  // takes no more connections now must not fail it.
+  try {
+    partner_ = OpenAnother();
+  } catch (const EDatabaseError&) {
+    partner_.reset();
+  }
+  return partner_.get();
 }
 
 Transaction::Transaction(Database& database) : database_(database) {

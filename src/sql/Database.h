@@ -9,6 +9,7 @@
 // One connection serves one thread at a time; share it between threads behind a lock.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ class Database {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
+
+  // A second connection to the same database, opened on first use and kept while this one
+  // lives, for a long read to run on another thread beside one of this connection's. It
+  // sees only what is committed, so there is none inside a transaction; none either where
+  // there can be no other connection (a private in-memory database) or one cannot be
+  // opened now.
+  Database* ReadingPartner();
+
+ protected:
+  // A new connection to the same database, set up as this one is; null where there can
+  // be none. Raises EDatabaseError when the connection fails.
+  virtual std::unique_ptr<Database> OpenAnother() { return nullptr; }
+
+ private:
+  std::unique_ptr<Database> partner_;
 };
 
 // Begins on construction and rolls back on destruction unless committed, so an

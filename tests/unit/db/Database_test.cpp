@@ -392,6 +392,20 @@ TEST_P(DatabaseTest, ClosedConnectionRefusesWork) {
   EXPECT_EQ(CodeOf([&] { db_->Query("SELECT 1"); }), ErrorCode::ConnectionClosed);
 }
 
+// The second connection reads the tables of this one, PostgreSQL's schema set after it
+// opened included, but never where it could miss uncommitted work.
+TEST_P(DatabaseTest, AReadingPartnerSeesWhatThisConnectionCommitted) {
+  CreateProducts();
+  Database* partner = db_->ReadingPartner();
+  ASSERT_NE(partner, nullptr);
+  EXPECT_EQ(partner->Query("SELECT CDPRODUTO FROM PRODUTO").RowCount(), 5u);
+  EXPECT_EQ(db_->ReadingPartner(), partner) << "kept, not opened again";
+  db_->Execute("DELETE FROM PRODUTO WHERE CDPRODUTO = '13'");
+  EXPECT_EQ(partner->Query("SELECT CDPRODUTO FROM PRODUTO").RowCount(), 4u);
+  Transaction transaction(*db_);
+  EXPECT_EQ(db_->ReadingPartner(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::Values("sqlite", "postgresql"),
                          [](const auto& testCase) { return testCase.param; });
 
@@ -446,6 +460,11 @@ TEST(SqliteDatabase, DateTextsInEitherFormReadAsDates) {
       }
     db.ExecuteScript("DELETE FROM T WHERE D = '" + bad + "'");
   }
+}
+
+TEST(SqliteDatabase, APrivateDatabaseInMemoryHasNoReadingPartner) {
+  SqliteDatabase db(":memory:");
+  EXPECT_EQ(db.ReadingPartner(), nullptr);
 }
 
 TEST(SqliteDatabase, OneStatementAtATime) {
