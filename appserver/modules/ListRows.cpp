@@ -1,11 +1,13 @@
 // A list's rows as the screens read them. Each of the list's two tables is read once, by
-// its list key alone; the products, services, dishes and types the rows name are read
-// beforehand and joined in memory, and the grid lines are summed from the rows on the
-// way. A join or a sort in the database would touch the small tables once per row and
-// sort whole rows, the most of an open's time at a big day.
+// its list key alone, the two at the same time where the database takes a second
+// connection; the products, services, dishes and types the rows name are read beforehand
+// and joined in memory, and the grid lines are summed from the rows on the way. A join or
+// a sort in the database would touch the small tables once per row and sort whole rows,
+// the most of an open's time at a big day.
 #include "appserver/modules/ListRows.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -194,6 +196,16 @@ struct Line {
     if (row[kWithdrawn].ToDouble() > 0) unitValue = std::max(unitValue.value_or(value), value);
   }
 
+  // The product and stock place, whatever the branch: the key KeyInto makes of a row's.
+  std::string Place() const {
+    std::string key;
+    for (const std::string* part : {&code, &store, &place, &lot, &sublot}) {
+      if (part != &code) key += kKeySeparator;
+      key += *part;
+    }
+    return key;
+  }
+
   bool operator<(const Line& other) const {
     return std::tie(product->rank, store, place, lot, sublot, code, branch) <
            std::tie(other.product->rank, other.store, other.place, other.lot, other.sublot,
@@ -206,12 +218,14 @@ struct Totals {
 };
 
 // A table's rows written as text in the order they came, and where each one lies, to be
-// put in the answer's order.
+// put in the answer's order. A row may leave a hole, text that can only be written once
+// the other table is read.
 struct StagedRows {
   struct Span {
     size_t rank;
     std::string number;
-    size_t begin, end;
+    size_t begin, hole, end;
+    const Product* product;
     bool operator<(const Span& other) const {
       return std::tie(rank, number) < std::tie(other.rank, other.number);
     }
@@ -219,88 +233,70 @@ struct StagedRows {
   std::string text;
   std::vector<Span> spans;
 
-  // In product tree order, and in number order within it.
-  void MoveTo(std::string& out) {
+  size_t Size() const { return text.size() + spans.size(); }
+
+  // In product tree order, and in number order within it; `fill(product)` answers what
+  // goes in the holes of the product's rows.
+  template <typename Fill>
+  void MoveTo(std::string& out, const Fill& fill) {
     if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
-    out.reserve(out.size() + text.size() + spans.size());
+    out.reserve(out.size() + Size());
     for (size_t i = 0; i < spans.size(); ++i) {
+      const Span& span = spans[i];
       if (i) out += ',';
-      out.append(text, spans[i].begin, spans[i].end - spans[i].begin);
+      out.append(text, span.begin, span.hole - span.begin);
+      out += fill(span.product);
+      out.append(text, span.hole, span.end - span.hole);
     }
     std::string().swap(text);
     std::vector<Span>().swap(spans);
   }
 };
 
-class ListReading {
+// One of the list's two tables read on one connection, and what its rows make besides
+// their text: the grid lines of their places and, of the detail rows, their products'
+// totals. The apportionment rows carry those totals, so their rows leave a hole for them.
+class TableReading {
  public:
-  ListReading(Database& db, std::string list)
-      : db_(db), list_(std::move(list)), catalogue_(CatalogueOf(db, list_)) {}
+  TableReading(const Catalogue& catalogue, const std::string& list, std::string_view table,
+               std::string_view layout)
+      : catalogue_(catalogue),
+        list_(list),
+        table_(table),
+        detail_(table == kDetailTable),
+        writer_(layout, WrittenColumns()),
+        holeFirst_(detail_ ? writer_.FieldCount() : writer_.FieldIndex("QTPREVITOTAL")),
+        holeLast_(detail_ ? writer_.FieldCount() : writer_.FieldIndex("QTRETITOTAL") + 1) {}
 
-  // Detail rows first: the apportionment rows carry their product's detail totals, and
-  // a grid line comes from the apportionment rows only where no detail row has its place.
-  StagedRows DetailRows() {
-    return Read(kDetailTable, "cdsRetGeral", [this](const Row& row, Recent& recent) {
-      Totals& totals = totals_[recent.product];
-      totals.planned += row[kPlanned].ToDouble();
-      totals.withdrawn += row[kWithdrawn].ToDouble();
-      if (PlaceChanged(row, recent)) {
-        detailPlaces_.insert(place_);
-        recent.line = &LineOf(recent);
-      }
-      recent.line->Add(row);
-    });
+  void Read(Database& db) {
+    Row written(kWrittenCount);
+    Recent recent;
+    QueryEachAside(db,
+                   std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table_) +
+                       " WHERE IDLISTA = :IDLISTA",
+                   {{"IDLISTA", list_}}, [&](Row& row) {
+                     if (!ProductOf(row, recent)) return;  // no longer registered
+                     Count(row, recent);
+                     Join(row, recent, written);
+                     Stage(written, recent.found);
+                   });
   }
 
-  StagedRows ApportionmentRows() {
-    return Read(kApportionmentTable, "cdsRateioGeral", [this](const Row& row, Recent& recent) {
-      if (!recent.totalsLooked) {
-        const auto summed = totals_.find(recent.product);
-        recent.totals = summed == totals_.end() ? nullptr : &summed->second;
-        recent.totalsLooked = true;
-      }
-      if (PlaceChanged(row, recent))
-        recent.line = detailPlaces_.count(place_) ? nullptr : &LineOf(recent);
-      if (recent.line) recent.line->Add(row);
-    });
-  }
-
-  // In product tree and place order, numbered in that order.
-  void WriteLines(std::string& out) {
-    std::vector<const Line*> lines;
-    for (const auto& [key, line] : lines_) lines.push_back(&line);
-    std::sort(lines.begin(), lines.end(), [](const Line* a, const Line* b) { return *a < *b; });
-    const std::string branch = ListBranch();
-    const std::map<std::string, StockTotal> stock = StockByProduct(db_, branch);
-    const LayoutRowText writer(
-        "cdsRetGeralAgrup",
-        {"CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE", "CDFILIAL",
-         "CDARVPROD", "NMPRODUTO", "SGUNIDADE", "CDTIPORETI", "NMTIPORETI", "QTPREVISRETI",
-         "QTEXTRARETI", "QTDEVOLVRETI", "QTRETIRADA", "VRUNILANCTO", "VRSALDOEST", "NRLINHA"});
-    int64_t number = 0;
-    for (const Line* line : lines) {
-      Row row = {line->code,
-                 line->store,
-                 line->place,
-                 line->lot,
-                 line->sublot,
-                 line->branch,
-                 line->product->tree,
-                 line->product->name,
-                 line->product->unit,
-                 line->type,
-                 NameOr(catalogue_.types, line->type),
-                 line->planned,
-                 line->extra,
-                 line->returned,
-                 line->withdrawn,
-                 line->unitValue.value_or(0.0),
-                 line->branch == branch ? StockOf(stock, line->code) : Variant(),
-                 ++number};
-      if (number > 1) out += ',';
-      writer.Append(out, row);
+  // The text of the hole of an apportionment row of the product.
+  std::string HoleText(const Product* product, const TableReading& detail) const {
+    const auto found = detail.totals_.find(product);
+    Row row(kWrittenCount);
+    if (found != detail.totals_.end()) {
+      row[kPlannedTotal] = found->second.planned;
+      row[kWithdrawnTotal] = found->second.withdrawn;
     }
+    std::string text;
+    writer_.AppendFields(text, row, holeFirst_, holeLast_);
+    return text;
   }
+
+  StagedRows& Rows() { return rows_; }
+  const std::unordered_map<std::string, Line>& Lines() const { return lines_; }
 
  private:
   // What the row before found, tried first: a list's rows come grouped by product, and a
@@ -309,33 +305,10 @@ class ListReading {
     bool any = false;  // whether a row came before
     std::string product;
     const Product* found = nullptr;  // null when the product is no longer registered
-    bool totalsLooked = false;       // whether `totals` holds the product's detail totals
-    const Totals* totals = nullptr;  // for an apportionment row; null if it has no detail
+    Totals* totals = nullptr;        // of a detail row's product
     std::string lineKey;
-    Line* line = nullptr;  // the row's grid line; null where the detail rows have its place
+    Line* line = nullptr;  // the row's grid line
   };
-
-  // The rows are made text aside while the cursor reads on.
-  template <typename OnRow>
-  StagedRows Read(std::string_view table, std::string_view layout, OnRow onRow) {
-    StagedRows staged;
-    const LayoutRowText writer(layout, WrittenColumns());
-    Row written(kWrittenCount);
-    Recent recent;
-    QueryEachAside(db_,
-                   std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table) +
-                       " WHERE IDLISTA = :IDLISTA",
-                   {{"IDLISTA", list_}}, [&](Row& row) {
-                     if (!ProductOf(row, recent)) return;  // no longer registered
-                     onRow(row, recent);
-                     Join(row, recent, written);
-                     staged.spans.push_back(
-                         {recent.found->rank, written[kNumber].ToString(), staged.text.size(), 0});
-                     writer.Append(staged.text, written);
-                     staged.spans.back().end = staged.text.size();
-                   });
-    return staged;
-  }
 
   const Product* ProductOf(const Row& row, Recent& recent) const {
     std::string code = row[kProductCode].ToString();
@@ -346,6 +319,19 @@ class ListReading {
     recent.product = std::move(code);
     recent.found = found == catalogue_.products.end() ? nullptr : &found->second;
     return recent.found;
+  }
+
+  void Count(const Row& row, Recent& recent) {
+    if (detail_) {
+      if (!recent.totals) recent.totals = &totals_[recent.found];
+      recent.totals->planned += row[kPlanned].ToDouble();
+      recent.totals->withdrawn += row[kWithdrawn].ToDouble();
+    }
+    if (PlaceChanged(row, recent)) {
+      recent.line = &lines_[recent.lineKey];
+      recent.line->product = recent.found;
+    }
+    recent.line->Add(row);
   }
 
   void Join(Row& row, const Recent& recent, Row& written) {
@@ -359,9 +345,19 @@ class ListReading {
     written[kDishName] = NameOr(catalogue_.dishes, key_);
     written[kServiceCaption] = service.caption;
     written[kServiceName] = service.name;
-    written[kPlannedTotal] = recent.totals ? Variant(recent.totals->planned) : Variant();
-    written[kWithdrawnTotal] = recent.totals ? Variant(recent.totals->withdrawn) : Variant();
     for (size_t i = 0; i < kStoredCount; ++i) written[i] = std::move(row[i]);
+  }
+
+  void Stage(Row& written, const Product* product) {
+    std::string& text = rows_.text;
+    StagedRows::Span span{product->rank, written[kNumber].ToString(), text.size(), 0, 0, product};
+    text += '[';
+    writer_.AppendFields(text, written, 0, holeFirst_);
+    span.hole = text.size();
+    writer_.AppendFields(text, written, holeLast_, writer_.FieldCount());
+    text += ']';
+    span.end = text.size();
+    rows_.spans.push_back(std::move(span));
   }
 
   // A service's names are looked up, and its caption made, once for all its rows.
@@ -373,59 +369,128 @@ class ListReading {
     return services_[key_] = {name, row[kService].ToString() + " - " + name.ToString()};
   }
 
-  // Whether the row's grid line is another than the row before's; `place_` then holds
-  // the row's place.
+  // Whether the row's grid line is another than the row before's.
   bool PlaceChanged(const Row& row, Recent& recent) {
-    KeyInto(place_, row, {kProductCode, kStore, kPlace, kLot, kSublot});
-    key_ = place_;
-    key_ += kKeySeparator;
-    key_ += row[kBranch].ToString();
+    KeyInto(key_, row, {kProductCode, kStore, kPlace, kLot, kSublot, kBranch});
     if (key_ == recent.lineKey) return false;
     recent.lineKey = key_;
     return true;
   }
 
-  // The grid line of the row PlaceChanged saw last.
-  Line& LineOf(const Recent& recent) {
-    Line& line = lines_[recent.lineKey];
-    line.product = recent.found;
-    return line;
-  }
-
-  std::string ListBranch() {
-    const DataPacket found =
-        db_.Query("SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", list_}});
-    return found.RowCount() ? TextAt(found, 0, "CDFILIAL") : std::string();
-  }
-
-  // The branch's whole stock of the product; none where it has no position.
-  static Variant StockOf(const std::map<std::string, StockTotal>& stock, const std::string& code) {
-    const auto found = stock.find(code);
-    return found == stock.end() ? Variant() : Variant(found->second.quantity);
-  }
-
-  Database& db_;
-  std::string list_;
-  Catalogue catalogue_;
-  std::unordered_map<std::string, Totals> totals_;
-  std::unordered_set<std::string> detailPlaces_;
-  std::unordered_map<std::string, Line> lines_;
+  const Catalogue& catalogue_;
+  const std::string& list_;
+  std::string_view table_;
+  bool detail_;
+  LayoutRowText writer_;
+  size_t holeFirst_, holeLast_;  // the fields the rows leave out of their text
+  StagedRows rows_;
+  std::unordered_map<std::string, Line> lines_;  // by place and branch
+  std::unordered_map<const Product*, Totals> totals_;
   std::unordered_map<std::string, ServiceNames> services_;
-  std::string place_, key_;  // made again for every row, kept for their room
+  std::string key_;  // made again for every row, kept for its room
 };
+
+// Each reading keeps a cursor's thread and a thread writing text busy, so the two tables
+// take about the time of one when they are read on two connections.
+void ReadBoth(Database& db, TableReading& detail, TableReading& apportionment) {
+  Database* partner = db.ReadingPartner();
+  if (!partner) {
+    detail.Read(db);
+    apportionment.Read(db);
+    return;
+  }
+  // Should the detail reading fail, the future still waits for the other before it goes.
+  std::future<void> aside = std::async(std::launch::async, [&] { apportionment.Read(*partner); });
+  detail.Read(db);
+  aside.get();
+}
+
+// The grid lines in product tree and place order. A line comes from the apportionment
+// rows only where no detail row has its place.
+std::vector<const Line*> GridLines(const TableReading& detail, const TableReading& apportionment) {
+  std::unordered_set<std::string> detailPlaces;
+  std::vector<const Line*> lines;
+  for (const auto& [key, line] : detail.Lines()) {
+    detailPlaces.insert(line.Place());
+    lines.push_back(&line);
+  }
+  for (const auto& [key, line] : apportionment.Lines())
+    if (!detailPlaces.count(line.Place())) lines.push_back(&line);
+  std::sort(lines.begin(), lines.end(), [](const Line* a, const Line* b) { return *a < *b; });
+  return lines;
+}
+
+std::string ListBranch(Database& db, const std::string& list) {
+  const DataPacket found =
+      db.Query("SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", list}});
+  return found.RowCount() ? TextAt(found, 0, "CDFILIAL") : std::string();
+}
+
+// The branch's whole stock of the product; none where it has no position.
+Variant StockOf(const std::map<std::string, StockTotal>& stock, const std::string& code) {
+  const auto found = stock.find(code);
+  return found == stock.end() ? Variant() : Variant(found->second.quantity);
+}
+
+// Numbered in their order, in NRLINHA.
+void WriteLines(std::string& out, Database& db, const std::string& list, const Catalogue& catalogue,
+                const std::vector<const Line*>& lines) {
+  const std::string branch = ListBranch(db, list);
+  const std::map<std::string, StockTotal> stock = StockByProduct(db, branch);
+  const LayoutRowText writer(
+      "cdsRetGeralAgrup",
+      {"CDPRODUTO", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE", "CDFILIAL",
+       "CDARVPROD", "NMPRODUTO", "SGUNIDADE", "CDTIPORETI", "NMTIPORETI", "QTPREVISRETI",
+       "QTEXTRARETI", "QTDEVOLVRETI", "QTRETIRADA", "VRUNILANCTO", "VRSALDOEST", "NRLINHA"});
+  int64_t number = 0;
+  for (const Line* line : lines) {
+    Row row = {line->code,
+               line->store,
+               line->place,
+               line->lot,
+               line->sublot,
+               line->branch,
+               line->product->tree,
+               line->product->name,
+               line->product->unit,
+               line->type,
+               NameOr(catalogue.types, line->type),
+               line->planned,
+               line->extra,
+               line->returned,
+               line->withdrawn,
+               line->unitValue.value_or(0.0),
+               line->branch == branch ? StockOf(stock, line->code) : Variant(),
+               ++number};
+    if (number > 1) out += ',';
+    writer.Append(out, row);
+  }
+}
 
 }  // namespace
 
 void AddListRows(ResultText& answer, Database& db, const std::string& list,
                  const std::function<void()>& between) {
-  ListReading reading(db, list);
-  StagedRows detail = reading.DetailRows();
-  answer.AddLayoutRows("cdsRetGeral", [&](std::string& out) { detail.MoveTo(out); });
-  StagedRows apportionment = reading.ApportionmentRows();
-  answer.Reserve(apportionment.text.size() + apportionment.spans.size());
-  answer.AddLayoutRows("cdsRetGeralAgrup", [&](std::string& out) { reading.WriteLines(out); });
+  const Catalogue catalogue = CatalogueOf(db, list);
+  TableReading detail(catalogue, list, kDetailTable, "cdsRetGeral");
+  TableReading apportionment(catalogue, list, kApportionmentTable, "cdsRateioGeral");
+  ReadBoth(db, detail, apportionment);
+  answer.Reserve(detail.Rows().Size() + apportionment.Rows().Size());
+  answer.AddLayoutRows("cdsRetGeral", [&](std::string& out) {
+    detail.Rows().MoveTo(out, [](const Product*) { return std::string_view(); });
+  });
+  answer.AddLayoutRows("cdsRetGeralAgrup", [&](std::string& out) {
+    WriteLines(out, db, list, catalogue, GridLines(detail, apportionment));
+  });
   if (between) between();
-  answer.AddLayoutRows("cdsRateioGeral", [&](std::string& out) { apportionment.MoveTo(out); });
+  std::unordered_map<const Product*, std::string> holes;
+  answer.AddLayoutRows("cdsRateioGeral", [&](std::string& out) {
+    apportionment.Rows().MoveTo(out, [&](const Product* product) -> const std::string& {
+      const auto [at, added] = holes.try_emplace(product);
+      if (added) at->second = apportionment.HoleText(product, detail);
+      return at->second;
+    });
+  });
 }
 
 }  // namespace rg::app

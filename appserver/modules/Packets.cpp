@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -137,12 +138,22 @@ LayoutRowText::LayoutRowText(std::string_view layout, const std::vector<std::str
 
 void LayoutRowText::Append(std::string& out, Row& row) const {
   out += '[';
-  for (size_t i = 0; i < fields_.size(); ++i) {
+  AppendFields(out, row, 0, fields_.size());
+  out += ']';
+}
+
+void LayoutRowText::AppendFields(std::string& out, Row& row, size_t first, size_t last) const {
+  for (size_t i = first; i < last; ++i) {
     if (i) out += ',';
     const int at = sources_[i];
     AppendConverted(out, fields_[i], at < 0 ? Variant() : std::move(row[static_cast<size_t>(at)]));
   }
-  out += ']';
+}
+
+size_t LayoutRowText::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name == name) return i;
+  throw std::logic_error("the layout has no field " + std::string(name));
 }
 
 // The packet's head is that of the layout's empty packet, so fields are written the one

@@ -25,6 +25,13 @@ class LayoutRowText {
   LayoutRowText(std::string_view layout, const std::vector<std::string>& columns);
   // Appends the row as "[value,value,...]"; its values may be moved out.
   void Append(std::string& out, Row& row) const;
+  // The text of the fields from `first` up to `last` alone, each after a comma but the
+  // row's first: the texts of consecutive ranges, put together between brackets, are the
+  // row's text, so part of a row can be written before the rest is known.
+  void AppendFields(std::string& out, Row& row, size_t first, size_t last) const;
+  size_t FieldCount() const { return fields_.size(); }
+  // Raises std::logic_error for a field the layout lacks.
+  size_t FieldIndex(std::string_view name) const;
 
  private:
   std::vector<FieldDef> fields_;
