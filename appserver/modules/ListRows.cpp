@@ -1,12 +1,13 @@
 // A list's rows as the screens read them. Each of the list's two tables is read once, by
-// its list key alone, the two at the same time where the database takes a second
-// connection; the products, services, dishes and types the rows name are read beforehand
-// and joined in memory, and the grid lines are summed from the rows on the way. A join or
-// a sort in the database would touch the small tables once per row and sort whole rows,
-// the most of an open's time at a big day.
+// its list key, in two halves by product, the four at the same time where the database
+// takes more connections; the products, services, dishes and types the rows name are read
+// beforehand and joined in memory, and the grid lines are summed from the rows on the way. A join
+// or a sort in the database would touch the small tables once per row and sort whole rows, the most
+// of an open's time at a big day.
 #include "appserver/modules/ListRows.h"
 
 #include <algorithm>
+#include <deque>
 #include <future>
 #include <map>
 #include <optional>
@@ -235,33 +236,75 @@ struct StagedRows {
 
   size_t Size() const { return text.size() + spans.size(); }
 
-  // In product tree order, and in number order within it; `fill(product)` answers what
-  // goes in the holes of the product's rows.
-  template <typename Fill>
-  void MoveTo(std::string& out, const Fill& fill) {
+  void Sort() {
     if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
-    out.reserve(out.size() + Size());
-    for (size_t i = 0; i < spans.size(); ++i) {
-      const Span& span = spans[i];
-      if (i) out += ',';
-      out.append(text, span.begin, span.hole - span.begin);
-      out += fill(span.product);
-      out.append(text, span.hole, span.end - span.hole);
-    }
+  }
+
+  // `fill(product)` answers what goes in the holes of the product's rows.
+  template <typename Fill>
+  void Append(std::string& out, const Span& span, const Fill& fill) const {
+    out.append(text, span.begin, span.hole - span.begin);
+    out += fill(span.product);
+    out.append(text, span.hole, span.end - span.hole);
+  }
+
+  void Release() {
     std::string().swap(text);
     std::vector<Span>().swap(spans);
   }
 };
 
-// One of the list's two tables read on one connection, and what its rows make besides
-// their text: the grid lines of their places and, of the detail rows, their products'
-// totals. The apportionment rows carry those totals, so their rows leave a hole for them.
+// The rows of a table's parts in product tree order, and in number order within it: each
+// part's put in order, then the parts merged.
+template <typename Fill>
+void MoveRows(std::string& out, const std::vector<StagedRows*>& parts, const Fill& fill) {
+  size_t size = 0;
+  for (StagedRows* part : parts) {
+    part->Sort();
+    size += part->Size();
+  }
+  out.reserve(out.size() + size);
+  std::vector<size_t> next(parts.size(), 0);
+  for (bool first = true;; first = false) {
+    size_t from = parts.size();
+    for (size_t p = 0; p < parts.size(); ++p)
+      if (next[p] < parts[p]->spans.size() &&
+          (from == parts.size() || parts[p]->spans[next[p]] < parts[from]->spans[next[from]]))
+        from = p;
+    if (from == parts.size()) break;
+    if (!first) out += ',';
+    parts[from]->Append(out, parts[from]->spans[next[from]++], fill);
+  }
+  for (StagedRows* part : parts) part->Release();
+}
+
+// The product codes a reading takes: from `from` on and before `to`, an empty bound not
+// bounding.
+struct ProductRange {
+  std::string from, to;
+};
+
+// Two ranges of about as many of the list's products each.
+std::vector<ProductRange> Halves(const Catalogue& catalogue) {
+  if (catalogue.products.size() < 2) return {{}};
+  std::vector<std::string> codes;
+  for (const auto& [code, product] : catalogue.products) codes.push_back(code);
+  const auto middle = codes.begin() + static_cast<std::ptrdiff_t>(codes.size() / 2);
+  std::nth_element(codes.begin(), middle, codes.end());
+  return {{"", *middle}, {*middle, ""}};
+}
+
+// One of the list's two tables, or the part of it of a range of products, read on one
+// connection, and what its rows make besides their text: the grid lines of their places and, of the
+// detail rows, their products' totals. The apportionment rows carry those totals, so their rows
+// leave a hole for them.
 class TableReading {
  public:
   TableReading(const Catalogue& catalogue, const std::string& list, std::string_view table,
-               std::string_view layout)
+               std::string_view layout, ProductRange range)
       : catalogue_(catalogue),
         list_(list),
+        range_(std::move(range)),
         table_(table),
         detail_(table == kDetailTable),
         writer_(layout, WrittenColumns()),
@@ -271,10 +314,12 @@ class TableReading {
   void Read(Database& db) {
     Row written(kWrittenCount);
     Recent recent;
-    QueryEachAside(db,
-                   std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table_) +
-                       " WHERE IDLISTA = :IDLISTA",
-                   {{"IDLISTA", list_}}, [&](Row& row) {
+    std::string sql = std::string("SELECT ") + kStoredColumns + " FROM " + std::string(table_) +
+                      " WHERE IDLISTA = :IDLISTA";
+    if (!range_.from.empty()) sql += " AND CDPRODUTO >= :DESDE";
+    if (!range_.to.empty()) sql += " AND CDPRODUTO < :ATE";
+    QueryEachAside(db, sql, {{"IDLISTA", list_}, {"DESDE", range_.from}, {"ATE", range_.to}},
+                   [&](Row& row) {
                      if (!ProductOf(row, recent)) return;  // no longer registered
                      Count(row, recent);
                      Join(row, recent, written);
@@ -282,17 +327,23 @@ class TableReading {
                    });
   }
 
-  // The text of the hole of an apportionment row of the product.
-  std::string HoleText(const Product* product, const TableReading& detail) const {
-    const auto found = detail.totals_.find(product);
+  // The text of the hole of an apportionment row whose product's detail rows sum to
+  // `totals`; null where it has none.
+  std::string HoleText(const Totals* totals) const {
     Row row(kWrittenCount);
-    if (found != detail.totals_.end()) {
-      row[kPlannedTotal] = found->second.planned;
-      row[kWithdrawnTotal] = found->second.withdrawn;
+    if (totals) {
+      row[kPlannedTotal] = totals->planned;
+      row[kWithdrawnTotal] = totals->withdrawn;
     }
     std::string text;
     writer_.AppendFields(text, row, holeFirst_, holeLast_);
     return text;
+  }
+
+  // The product's detail totals, if this reading read its detail rows.
+  const Totals* TotalsOf(const Product* product) const {
+    const auto found = totals_.find(product);
+    return found == totals_.end() ? nullptr : &found->second;
   }
 
   StagedRows& Rows() { return rows_; }
@@ -379,6 +430,7 @@ class TableReading {
 
   const Catalogue& catalogue_;
   const std::string& list_;
+  ProductRange range_;
   std::string_view table_;
   bool detail_;
   LayoutRowText writer_;
@@ -390,34 +442,55 @@ class TableReading {
   std::string key_;  // made again for every row, kept for its room
 };
 
-// Each reading keeps a cursor's thread and a thread writing text busy, so the two tables
-// take about the time of one when they are read on two connections.
-void ReadBoth(Database& db, TableReading& detail, TableReading& apportionment) {
-  Database* partner = db.ReadingPartner();
-  if (!partner) {
-    detail.Read(db);
-    apportionment.Read(db);
-    return;
-  }
-  // Should the detail reading fail, the future still waits for the other before it goes.
-  std::future<void> aside = std::async(std::launch::async, [&] { apportionment.Read(*partner); });
-  detail.Read(db);
-  aside.get();
+// The readings given to one of `step` connections, the one at `first`.
+void ReadShare(Database& db, const std::vector<TableReading*>& readings, size_t first,
+               size_t step) {
+  for (size_t i = first; i < readings.size(); i += step) readings[i]->Read(db);
+}
+
+// Each reading keeps a cursor's thread and a thread writing text busy, so readings on
+// connections of their own take about the time of one.
+void ReadAll(Database& db, const std::vector<TableReading*>& readings) {
+  std::vector<Database*> connections = db.ReadingPartners(readings.size() - 1);
+  connections.insert(connections.begin(), &db);
+  // Should a reading fail, the futures still wait for the others before they go.
+  std::vector<std::future<void>> aside;
+  for (size_t c = 1; c < connections.size(); ++c)
+    aside.push_back(std::async(std::launch::async, [&, c] {
+      ReadShare(*connections[c], readings, c, connections.size());
+    }));
+  ReadShare(db, readings, 0, connections.size());
+  for (std::future<void>& reading : aside) reading.get();
 }
 
 // The grid lines in product tree and place order. A line comes from the apportionment
 // rows only where no detail row has its place.
-std::vector<const Line*> GridLines(const TableReading& detail, const TableReading& apportionment) {
+std::vector<const Line*> GridLines(const std::deque<TableReading>& detail,
+                                   const std::deque<TableReading>& apportionment) {
   std::unordered_set<std::string> detailPlaces;
   std::vector<const Line*> lines;
-  for (const auto& [key, line] : detail.Lines()) {
-    detailPlaces.insert(line.Place());
-    lines.push_back(&line);
-  }
-  for (const auto& [key, line] : apportionment.Lines())
-    if (!detailPlaces.count(line.Place())) lines.push_back(&line);
+  for (const TableReading& part : detail)
+    for (const auto& [key, line] : part.Lines()) {
+      detailPlaces.insert(line.Place());
+      lines.push_back(&line);
+    }
+  for (const TableReading& part : apportionment)
+    for (const auto& [key, line] : part.Lines())
+      if (!detailPlaces.count(line.Place())) lines.push_back(&line);
   std::sort(lines.begin(), lines.end(), [](const Line* a, const Line* b) { return *a < *b; });
   return lines;
+}
+
+std::vector<StagedRows*> RowsOf(std::deque<TableReading>& parts) {
+  std::vector<StagedRows*> rows;
+  for (TableReading& part : parts) rows.push_back(&part.Rows());
+  return rows;
+}
+
+size_t SizeOf(std::deque<TableReading>& parts) {
+  size_t size = 0;
+  for (TableReading& part : parts) size += part.Rows().Size();
+  return size;
 }
 
 std::string ListBranch(Database& db, const std::string& list) {
@@ -472,12 +545,17 @@ void WriteLines(std::string& out, Database& db, const std::string& list, const C
 void AddListRows(ResultText& answer, Database& db, const std::string& list,
                  const std::function<void()>& between) {
   const Catalogue catalogue = CatalogueOf(db, list);
-  TableReading detail(catalogue, list, kDetailTable, "cdsRetGeral");
-  TableReading apportionment(catalogue, list, kApportionmentTable, "cdsRateioGeral");
-  ReadBoth(db, detail, apportionment);
-  answer.Reserve(detail.Rows().Size() + apportionment.Rows().Size());
+  std::deque<TableReading> detail, apportionment;
+  std::vector<TableReading*> readings;
+  for (const ProductRange& range : Halves(catalogue)) {
+    readings.push_back(&detail.emplace_back(catalogue, list, kDetailTable, "cdsRetGeral", range));
+    readings.push_back(
+        &apportionment.emplace_back(catalogue, list, kApportionmentTable, "cdsRateioGeral", range));
+  }
+  ReadAll(db, readings);
+  answer.Reserve(SizeOf(detail) + SizeOf(apportionment));
   answer.AddLayoutRows("cdsRetGeral", [&](std::string& out) {
-    detail.Rows().MoveTo(out, [](const Product*) { return std::string_view(); });
+    MoveRows(out, RowsOf(detail), [](const Product*) { return std::string_view(); });
   });
   answer.AddLayoutRows("cdsRetGeralAgrup", [&](std::string& out) {
     WriteLines(out, db, list, catalogue, GridLines(detail, apportionment));
@@ -485,10 +563,13 @@ void AddListRows(ResultText& answer, Database& db, const std::string& list,
   if (between) between();
   std::unordered_map<const Product*, std::string> holes;
   answer.AddLayoutRows("cdsRateioGeral", [&](std::string& out) {
-    apportionment.Rows().MoveTo(out, [&](const Product* product) -> const std::string& {
+    MoveRows(out, RowsOf(apportionment), [&](const Product* product) -> const std::string& {
       const auto [at, added] = holes.try_emplace(product);
-      if (added) at->second = apportionment.HoleText(product, detail);
-      return at->second;
+      if (!added) return at->second;
+      const Totals* totals = nullptr;
+      for (const TableReading& part : detail)
+        if (!totals) totals = part.TotalsOf(product);
+      return at->second = apportionment.front().HoleText(totals);
     });
   });
 }

@@ -29,17 +29,23 @@ void Database::QueryEach(const std::string& sql, const SqlParams& params,
   for (Row& each : result.MutableRows()) row(each);
 }
 
-Database* Database::ReadingPartner() {
-  if (InTransaction() || !Connected()) return nullptr;
-  if (partner_ && partner_->Connected()) return partner_.get();
-  // The reading can still be made on this connection alone, only slower: a database that
-  // takes no more connections now must not fail it.
-  try {
-    partner_ = OpenAnother();
-  } catch (const EDatabaseError&) {
-    partner_.reset();
+std::vector<Database*> Database::ReadingPartners(size_t wanted) {
+  std::vector<Database*> partners;
+  if (InTransaction() || !Connected()) return partners;
+  for (size_t i = 0; i < wanted; ++i) {
+    if (i == partners_.size()) partners_.emplace_back();
+    std::unique_ptr<Database>& partner = partners_[i];
+    // The reads can still be made on fewer connections, only slower: a database that
+    // takes no more connections now must not fail them.
+    try {
+      if (!partner || !partner->Connected()) partner = OpenAnother();
+    } catch (const EDatabaseError&) {
+      partner.reset();
+    }
+    if (!partner) break;
+    partners.push_back(partner.get());
   }
-  return partner_.get();
+  return partners;
 }
 
 Transaction::Transaction(Database& database) : database_(database) {

@@ -57,12 +57,12 @@ class Database {
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
 
-  // A second connection to the same database, opened on first use and kept while this one
-  // lives, for a long read to run on another thread beside one of this connection's. It
-  // sees only what is committed, so there is none inside a transaction; none either where
-  // there can be no other connection (a private in-memory database) or one cannot be
-  // opened now.
-  Database* ReadingPartner();
+  // Up to `wanted` more connections to the same database, opened on first use and kept
+  // while this one lives, for long reads to run on other threads beside one of this
+  // connection's. They see only what is committed, so there are none inside a
+  // transaction; none either where there can be no other connection (a private in-memory
+  // database), and fewer than wanted where no more can be opened now.
+  std::vector<Database*> ReadingPartners(size_t wanted);
 
  protected:
   // A new connection to the same database, set up as this one is; null where there can
@@ -70,7 +70,7 @@ class Database {
   virtual std::unique_ptr<Database> OpenAnother() { return nullptr; }
 
  private:
-  std::unique_ptr<Database> partner_;
+  std::vector<std::unique_ptr<Database>> partners_;
 };
 
 // Begins on construction and rolls back on destruction unless committed, so an

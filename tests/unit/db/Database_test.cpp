@@ -392,18 +392,20 @@ TEST_P(DatabaseTest, ClosedConnectionRefusesWork) {
   EXPECT_EQ(CodeOf([&] { db_->Query("SELECT 1"); }), ErrorCode::ConnectionClosed);
 }
 
-// The second connection reads the tables of this one, PostgreSQL's schema set after it
-// opened included, but never where it could miss uncommitted work.
-TEST_P(DatabaseTest, AReadingPartnerSeesWhatThisConnectionCommitted) {
+// The other connections read the tables of this one, PostgreSQL's schema set after it
+// opened included, but never where they could miss uncommitted work.
+TEST_P(DatabaseTest, ReadingPartnersSeeWhatThisConnectionCommitted) {
   CreateProducts();
-  Database* partner = db_->ReadingPartner();
-  ASSERT_NE(partner, nullptr);
-  EXPECT_EQ(partner->Query("SELECT CDPRODUTO FROM PRODUTO").RowCount(), 5u);
-  EXPECT_EQ(db_->ReadingPartner(), partner) << "kept, not opened again";
+  const std::vector<Database*> partners = db_->ReadingPartners(2);
+  ASSERT_EQ(partners.size(), 2u);
+  EXPECT_NE(partners[0], partners[1]);
+  EXPECT_EQ(db_->ReadingPartners(1), std::vector<Database*>{partners[0]})
+      << "kept, not opened again";
   db_->Execute("DELETE FROM PRODUTO WHERE CDPRODUTO = '13'");
-  EXPECT_EQ(partner->Query("SELECT CDPRODUTO FROM PRODUTO").RowCount(), 4u);
+  for (Database* partner : partners)
+    EXPECT_EQ(partner->Query("SELECT CDPRODUTO FROM PRODUTO").RowCount(), 4u);
   Transaction transaction(*db_);
-  EXPECT_EQ(db_->ReadingPartner(), nullptr);
+  EXPECT_TRUE(db_->ReadingPartners(2).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::Values("sqlite", "postgresql"),
@@ -464,7 +466,7 @@ TEST(SqliteDatabase, DateTextsInEitherFormReadAsDates) {
 
 TEST(SqliteDatabase, APrivateDatabaseInMemoryHasNoReadingPartner) {
   SqliteDatabase db(":memory:");
-  EXPECT_EQ(db.ReadingPartner(), nullptr);
+  EXPECT_TRUE(db.ReadingPartners(1).empty());
 }
 
 TEST(SqliteDatabase, OneStatementAtATime) {
