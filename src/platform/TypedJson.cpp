@@ -1,7 +1,11 @@
 #include "platform/TypedJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
@@ -117,6 +121,42 @@ void AppendReal(std::string& out, double value) {
   if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
+void AppendRowSlice(std::string& out, const DataPacket& packet, size_t first, size_t last) {
+  for (size_t r = first; r < last; ++r) {
+    out += r > first ? ",[" : "[";
+    const Row& row = packet.RowAt(r);
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (i) out += ',';
+      AppendTypedJson(out, row[i]);
+    }
+    out += ']';
+  }
+}
+
+// A large packet's rows are written in slices on threads of their own and joined in
+// order: the same text, in a fraction of the time a generation's 100,000 rows take on one
+// thread. A value with no text fails the slice it is in, and the first such slice raises.
+void AppendRows(std::string& out, const DataPacket& packet) {
+  constexpr size_t kRowsPerSlice = 16384;
+  constexpr size_t kMostSlices = 8;
+  const size_t rows = packet.RowCount();
+  const size_t slices = std::min({rows / kRowsPerSlice, kMostSlices,
+                                  size_t{std::max(1u, std::thread::hardware_concurrency())}});
+  if (slices < 2) return AppendRowSlice(out, packet, 0, rows);
+  std::vector<std::future<std::string>> later;
+  for (size_t s = 1; s < slices; ++s)
+    later.push_back(std::async(std::launch::async, [&packet, s, slices, rows] {
+      std::string text;
+      AppendRowSlice(text, packet, s * rows / slices, (s + 1) * rows / slices);
+      return text;
+    }));
+  AppendRowSlice(out, packet, 0, rows / slices);
+  for (std::future<std::string>& slice : later) {
+    out += ',';
+    out += slice.get();
+  }
+}
+
 void AppendPacket(std::string& out, const DataPacket& packet) {
   out += R"({"packet":{"fields":[)";
   for (size_t i = 0; i < packet.Fields().size(); ++i) {
@@ -132,15 +172,7 @@ void AppendPacket(std::string& out, const DataPacket& packet) {
     out += "\"}";
   }
   out += R"(],"rows":[)";
-  for (size_t r = 0; r < packet.RowCount(); ++r) {
-    out += r ? ",[" : "[";
-    const Row& row = packet.RowAt(r);
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (i) out += ',';
-      AppendTypedJson(out, row[i]);
-    }
-    out += ']';
-  }
+  AppendRows(out, packet);
   out += "]}}";
 }
 

@@ -108,6 +108,18 @@ TEST(TypedJsonTest, ALargeAnswerReencodesToItsOwnText) {
   ExpectSameKinds(throughTree, decoded);
 }
 
+// A packet of many rows is written in slices at once: every row must still come once, in
+// its place, and a value with no text must fail the whole text wherever it lies.
+TEST(TypedJsonTest, APacketOfManyRowsIsWrittenWholeAndInOrder) {
+  DataPacket packet({{"NR", FieldType::Integer, 0}, {"QT", FieldType::Float, 0}});
+  for (int64_t r = 0; r < 100003; ++r) packet.AddRow({r, static_cast<double>(r) / 8});
+  const std::string text = EncodeTypedJson(packet);
+  EXPECT_EQ(DecodeTypedJson(text), Variant(packet));
+  EXPECT_THAT(text, HasSubstr("[99999,12499.875],[100000,12500.0]"));
+  packet.MutableRows().back()[1] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(EncodeTypedJson(packet), EJsonError);
+}
+
 // The wire and the scenario files are read by others: the text itself is the contract.
 TEST(TypedJsonTest, EncodesTheDocumentedText) {
   DataPacket packet({{"CDPRODUTO", FieldType::String, 10}, {"QT", FieldType::Float, 0}});
