@@ -1,9 +1,9 @@
 // A list's rows as the screens read them. Each of the list's two tables is read once, by
 // its list key, in two halves by product, the four at the same time where the database
-// takes more connections; the products, services, dishes and types the rows name are read
-// beforehand and joined in memory, and the grid lines are summed from the rows on the way. A join
-// or a sort in the database would touch the small tables once per row and sort whole rows, the most
-// of an open's time at a big day.
+// takes more connections. The products, services, dishes and types the rows name are read
+// beforehand and joined in memory, and the grid lines are summed from the rows on the
+// way: a join or a sort in the database would touch the small tables once per row and
+// sort whole rows, the most of an open's time at a big day.
 #include "appserver/modules/ListRows.h"
 
 #include <algorithm>
@@ -295,9 +295,9 @@ std::vector<ProductRange> Halves(const Catalogue& catalogue) {
 }
 
 // One of the list's two tables, or the part of it of a range of products, read on one
-// connection, and what its rows make besides their text: the grid lines of their places and, of the
-// detail rows, their products' totals. The apportionment rows carry those totals, so their rows
-// leave a hole for them.
+// connection, and what its rows make besides their text: the grid lines of their places
+// and, of the detail rows, their products' totals. The apportionment rows carry those
+// totals, so their rows leave a hole for them.
 class TableReading {
  public:
   TableReading(const Catalogue& catalogue, const std::string& list, std::string_view table,
