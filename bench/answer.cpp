@@ -17,6 +17,7 @@
 
 #include "layouts/Layout.h"
 #include "platform/DataSet.h"
+#include "platform/JsonElementSpans.h"
 #include "platform/JsonEvents.h"
 #include "platform/TypedJsonValue.h"
 #include "rpc/RpcEnvelope.h"
@@ -152,6 +153,15 @@ void BM_ParseEventsOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseEventsOnly)->Unit(benchmark::kMillisecond);
+
+// What the decode spends before it can hand the result's elements to threads of their
+// own: finding where each one starts and ends.
+void BM_ScanResultElements(benchmark::State& state) {
+  const std::string& text = AnswerText();
+  for (auto _ : state) benchmark::DoNotOptimize(ElementsOfMemberArray(text, "result"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ScanResultElements)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeStreaming(benchmark::State& state) {
   const std::string& text = AnswerText();

@@ -73,7 +73,8 @@ struct TypedJsonReader::Aside {
   std::optional<JsonTreeBuilder> tree;
 };
 
-TypedJsonReader::TypedJsonReader(std::string path) : path_(std::move(path)) {}
+TypedJsonReader::TypedJsonReader(std::string path, int depth)
+    : path_(std::move(path)), depth_(depth) {}
 
 // Most values of a large answer are the scalars of packet rows: while nothing else is
 // under way (no fault, nothing passed over, the row not nested too deeply for a value),
@@ -113,7 +114,7 @@ std::string TypedJsonReader::ChildPath() const {
 }
 
 int TypedJsonReader::ChildDepth() const {
-  if (frames_.empty()) return 0;
+  if (frames_.empty()) return depth_;
   const Frame& top = frames_.back();
   return top.depth + 1;
 }

@@ -17,8 +17,9 @@ namespace rg {
 // document can still tell a text that is not JSON, which matters more.
 class TypedJsonReader final : public JsonEvents {
  public:
-  // `path` names where the value sits in the whole document, for error messages.
-  explicit TypedJsonReader(std::string path = "$");
+  // `path` names where the value sits in the whole document, for error messages, and
+  // `depth` how deeply it is nested there, which the limit on nesting counts from.
+  explicit TypedJsonReader(std::string path = "$", int depth = 0);
   ~TypedJsonReader() override;
   TypedJsonReader(TypedJsonReader&&) noexcept;
   TypedJsonReader& operator=(TypedJsonReader&&) noexcept;
@@ -71,6 +72,7 @@ class TypedJsonReader final : public JsonEvents {
   void EndPacket();
 
   std::string path_;
+  int depth_;
   std::vector<Frame> frames_;
   std::unique_ptr<Aside> aside_;  // a value passed over, or a field definition read whole
   JsonValueSpan span_;            // the whole value's, to tell its end after a fault

@@ -9,6 +9,7 @@
 #include "platform/JsonTree.h"
 #include "platform/TypedJsonReader.h"
 #include "rpc/RpcEnvelope.h"
+#include "rpc/RpcReplyDecode.h"
 
 namespace rg {
 namespace {
@@ -58,12 +59,16 @@ struct ReplyParts {
   std::optional<TypedJsonReader> result;
   std::optional<JsonObjectRouter> refs;
   std::deque<std::pair<std::string, TypedJsonReader>> refValues;
+  int resultMembers = 0;
 
   JsonObjectRouter Router() {
     return JsonObjectRouter([this](std::string_view key) -> JsonEvents* {
       if (key == "id") return &id.emplace();
       if (key == "error") return &error.emplace();
-      if (key == "result") return &result.emplace("$.result");
+      if (key == "result") {
+        ++resultMembers;
+        return &result.emplace("$.result");
+      }
       if (key != "refs") return nullptr;
       refValues.clear();
       return &refs.emplace([this](std::string_view member) -> JsonEvents* {
@@ -76,7 +81,9 @@ struct ReplyParts {
 
 }  // namespace
 
-RemoteReply DecodeReply(std::string_view body, int64_t expectedId, const std::string& method) {
+namespace reply_decode {
+
+Decoded DecodeInOrder(std::string_view body, int64_t expectedId, const std::string& method) {
   ReplyParts parts;
   JsonObjectRouter reply = parts.Router();
   if (!ReadJsonEvents(body, reply)) Unreadable(method, "it is not JSON");
@@ -85,20 +92,35 @@ RemoteReply DecodeReply(std::string_view body, int64_t expectedId, const std::st
   const bool sameId = id && id->is_number_integer() && id->get<int64_t>() == expectedId;
   if (!sameId) {
     // A request the server could not read at all comes back with a null id.
-    if (parts.error && id && id->is_null()) return FaultReply(parts.error->Tree(), method);
+    if (parts.error && id && id->is_null())
+      return {FaultReply(parts.error->Tree(), method), parts.resultMembers};
     Unreadable(method, "it answers request " + (id ? id->dump() : std::string("(none)")) +
                            ", not " + std::to_string(expectedId));
   }
-  if (parts.error) return FaultReply(parts.error->Tree(), method);
+  if (parts.error) return {FaultReply(parts.error->Tree(), method), parts.resultMembers};
   if (!parts.result) Unreadable(method, "it has neither result nor error");
 
-  RemoteReply answer{DecodeValue(*parts.result, method), {}};
+  Decoded decoded{{DecodeValue(*parts.result, method), {}}, parts.resultMembers, true};
   if (parts.refs) {
     if (!parts.refs->IsObject()) Unreadable(method, "refs is not an object");
     for (auto& [key, value] : parts.refValues)
-      answer.refs[RefPosition(key, method)] = DecodeValue(value, method);
+      decoded.reply.refs[RefPosition(key, method)] = DecodeValue(value, method);
   }
-  return answer;
+  return decoded;
+}
+
+RemoteReply DecodeReply(std::string_view body, int64_t expectedId, const std::string& method,
+                        size_t largeElementBytes) {
+  if (std::optional<RemoteReply> reply =
+          DecodeInParallel(body, expectedId, method, largeElementBytes))
+    return std::move(*reply);
+  return DecodeInOrder(body, expectedId, method).reply;
+}
+
+}  // namespace reply_decode
+
+RemoteReply DecodeReply(std::string_view body, int64_t expectedId, const std::string& method) {
+  return reply_decode::DecodeReply(body, expectedId, method, reply_decode::kLargeElementBytes);
 }
 
 }  // namespace rg

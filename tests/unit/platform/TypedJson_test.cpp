@@ -10,6 +10,8 @@
 
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
+#include "platform/JsonEvents.h"
+#include "platform/TypedJsonReader.h"
 #include "platform/TypedJsonValue.h"
 
 namespace rg {
@@ -224,6 +226,22 @@ TEST(TypedJsonTest, AFaultFoundMidwayKeepsItsCode) {
   } catch (const EJsonError& e) {
     EXPECT_EQ(e.Code(), ErrorCode::TypedJsonInvalid) << e.Message();
   }
+}
+
+// A value read apart from the document it stands in, as a large answer's elements are,
+// is held to the limit on nesting where it stands: one nesting short of the limit alone
+// is one too deep as an element.
+TEST(TypedJsonTest, AValueReadApartIsNestedAsDeeplyAsWhereItStands) {
+  const std::string nested = std::string(65, '[') + std::string(65, ']');
+  const auto decode = [&](TypedJsonReader reader) {
+    EXPECT_TRUE(ReadJsonEvents(nested, reader));
+    return reader.Take();
+  };
+  EXPECT_NO_THROW(decode(TypedJsonReader("$", 0)));
+  EXPECT_THAT([&] { DecodeTypedJson("[" + nested + "]"); },
+              ::testing::ThrowsMessage<EJsonError>(HasSubstr("nested too deeply")));
+  EXPECT_THAT([&] { decode(TypedJsonReader("$[0]", 1)); },
+              ::testing::ThrowsMessage<EJsonError>(HasSubstr("nested too deeply")));
 }
 
 // The parser refuses numbers beyond the double range, but JSON built in code can hold
