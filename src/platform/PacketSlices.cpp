@@ -1,23 +1,23 @@
-// Why a packet whose reduced text and slices all decode is one the whole reader takes,
-// with the same value. The scan tells strings from the rest as the parser does on valid
-// JSON, and a run of rows that parses leaves the scan outside any string and at the
-// depth where it entered; so the scan reads the text around the rows the same whether
-// they are there or not, and on the reduced text, which parses, it agrees with the
-// parser: the `packet` and `rows` it took are the members the reader takes, and the
-// rows array stands empty where the rows stood. Each slice parses as an array, and is
-// the text from its first row to its last, so the rows array of the whole text is
-// valid too, split into the rows the scan saw (it agrees with the parser on each
-// slice), and the whole text is valid JSON. The reduced text decoding tells that the
-// value is one object with the one member `packet`, that the packet has its fields,
-// one `rows` (a second one, even written with escapes, is "given twice") and nothing
-// else the reader refuses. The whole reader then meets the same events with the rows'
-// inside the rows array, and a row's events touch nothing but the rows: the row's
-// values, its index, its width checked against the fields, its depth. A slice's reader
-// starts where the whole reader stands at its first row, with the fields, the index
-// and the depth, so it decodes each row as that reader would; it checks each width at
-// once, where the whole reader checks rows that came before the fields only at the
-// packet's end, against the same fields. A fault anywhere sends the text back whole,
-// so the order in which the whole reader meets faults never has to be repeated here.
+// Why a packet whose reduced text and rows all decode is one the whole reader takes,
+// with the same value. Between the rows the scan found there is only white space and
+// one comma outside any string, and before and after them the rows array's brackets;
+// every row parses alone, so the rows array is valid JSON. A valid array leaves the
+// scan outside any string and at the depth where it entered, so the scan reads the text
+// around the rows the same whether they are there or not, and on the reduced text,
+// which parses, it agrees with the parser: the `packet` and `rows` it took are the
+// members the reader takes, and the rows array stands empty where the rows stood. So
+// the whole text is valid JSON. The reduced text decoding tells that the value is one
+// object with the one member `packet`, that the packet has its fields, one `rows` (a
+// second one, even written with escapes, is "given twice") and nothing else the reader
+// refuses. The whole reader then meets the same events with the rows' inside the rows
+// array, and a row's events touch nothing but the rows: the row's values, its index,
+// its width checked against the fields, its depth. A slice's reader starts where the
+// whole reader stands at its first row, with the fields, the index and the depth, and
+// is fed the rows' events in order inside the array's own, so it decodes each row as
+// that reader would; it checks each width at once, where the whole reader checks rows
+// that came before the fields only at the packet's end, against the same fields. A
+// fault anywhere sends the text back whole, so the order in which the whole reader
+// meets faults never has to be repeated here.
 #include "platform/PacketSlices.h"
 
 #include <algorithm>
@@ -59,12 +59,20 @@ std::optional<DataPacket> DecodeWithoutRows(std::string_view text, const Spans& 
   }
 }
 
+// Each row parsed alone, inside the array's own events: the slice's text is never
+// copied, which for a day's two packets would be 52 MB more at the peak.
 std::optional<Rows> DecodeSlice(const Spans& rows, size_t first, size_t end,
                                 const DataPacket& packet, const std::string& path, int depth) {
   try {
-    const std::string slice = "[" + std::string(RowsText(rows, first, end)) + "]";
     TypedJsonReader reader = TypedJsonReader::OfPacketRows(path, depth, packet.Fields(), first);
-    if (!ReadJsonEvents(slice, reader)) return std::nullopt;
+    reader.StartArray();
+    for (size_t r = first; r < end; ++r) {
+      // The parser passes over a byte order mark at the start of its text; inside the
+      // packet it is no JSON.
+      if (rows[r].starts_with("\xEF\xBB\xBF")) return std::nullopt;
+      if (!ReadJsonEvents(rows[r], reader) || reader.Failed()) return std::nullopt;
+    }
+    reader.EndArray();
     std::optional<Rows> decoded = reader.TakeRows();
     if (!decoded || decoded->size() != end - first) return std::nullopt;
     return decoded;

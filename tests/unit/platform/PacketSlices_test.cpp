@@ -68,6 +68,8 @@ const Case kCases[] = {
     {"RowTooShortBeforeFields", R"({"packet":{"rows":[)" + kRows + R"(,[1]],)" + kFields + "}}",
      false, "$.result[0].packet.rows[8]"},
     {"NonJsonByteInALateRow", Packet(kRows + R"(,["d",null,1x])"), false, "not JSON"},
+    {"ByteOrderMarkBeforeALateRow", Packet(kRows + ",\xEF\xBB\xBF[\"d\",null,1]"), false,
+     "not JSON"},
     {"NestedValuesInRows", Packet(kRows + R"(,[[1,[2,{"date":"2026-01-02"}]],null,[]])"), true,
      R"([[1,[2,{"date":"2026-01-02"}]],null,[]])"},
     {"NestedTooDeeply",
