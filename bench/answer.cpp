@@ -21,6 +21,7 @@
 #include "platform/JsonEvents.h"
 #include "platform/TypedJsonValue.h"
 #include "rpc/RpcEnvelope.h"
+#include "rpc/RpcRequestDecode.h"
 #include "tests/unit/support/IgnoredJsonEvents.h"
 #include "tests/unit/support/ProcessStatus.h"
 
@@ -169,6 +170,36 @@ void BM_DecodeStreaming(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DecodeStreaming)->Unit(benchmark::kMillisecond);
+
+// What each packet's decode spends before it can hand its rows to threads of their own.
+void BM_ScanPacketRows(benchmark::State& state) {
+  const std::string& text = AnswerText();
+  const std::string_view packet = ElementsOfMemberArray(text, "result")->front();
+  for (auto _ : state) benchmark::DoNotOptimize(ElementsOfArrayAt(packet, {"packet", "rows"}));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * packet.size()));
+}
+BENCHMARK(BM_ScanPacketRows)->Unit(benchmark::kMillisecond);
+
+// The server's side of a generation: a request whose one param is the day's packet.
+const std::string& GenerationRequestText() {
+  static const std::string text = EncodeRequest(kCallId, "PLA08000.rdmRetGeral", "GravaRetirada",
+                                                {{DecodeStreaming(AnswerText())[0]}});
+  return text;
+}
+
+void BM_DecodeRequestInOrder(benchmark::State& state) {
+  const std::string& text = GenerationRequestText();
+  for (auto _ : state) benchmark::DoNotOptimize(request_decode::DecodeInOrder(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DecodeRequestInOrder)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeRequest(benchmark::State& state) {
+  const std::string& text = GenerationRequestText();
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeRequest(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DecodeRequest)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndLoad(benchmark::State& state) {
   const std::string& text = AnswerText();

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -146,7 +147,8 @@ bool IsSpace(char c) {
 
 class MemberArrayScan {
  public:
-  MemberArrayScan(std::string_view text, std::string_view key) : text_(text), key_(key) {}
+  MemberArrayScan(std::string_view text, std::initializer_list<std::string_view> keys)
+      : text_(text), keys_(keys) {}
 
   std::optional<std::vector<std::string_view>> Elements() {
     const size_t first = SkipSpace(text_.starts_with("\xEF\xBB\xBF") ? 3 : 0);
@@ -186,7 +188,7 @@ class MemberArrayScan {
                               strings.openingQuotes, ~strings.inside};
     // Most blocks lie deep inside an element: when even all their closing brackets
     // would not bring the scan back to the level it looks at, only the depth changes.
-    const size_t level = phase_ == Phase::Seeking ? 1 : 2;
+    const size_t level = phase_ == Phase::Seeking ? ObjectDepth() : keys_.size() + 1;
     const size_t closing = CountBits(structure.closes);
     if (depth_ > level + closing) {
       depth_ += CountBits(structure.opens) - closing;
@@ -219,40 +221,49 @@ class MemberArrayScan {
     }
   }
 
-  bool WantsKeys() const { return phase_ == Phase::Seeking && depth_ == 1 && arrayOpen_ == kNone; }
-  bool WantsCommas() const { return phase_ == Phase::InArray && depth_ == 2; }
+  // Of the object whose member is sought now.
+  size_t ObjectDepth() const { return found_ + 1; }
+  bool WantsKeys() const {
+    return phase_ == Phase::Seeking && depth_ == ObjectDepth() && valueOpen_ == kNone;
+  }
+  bool WantsCommas() const { return phase_ == Phase::InArray && depth_ == keys_.size() + 1; }
 
   void Open(size_t position) {
     ++depth_;
-    if (position != arrayOpen_) return;
+    if (position != valueOpen_) return;
+    valueOpen_ = kNone;
+    if (++found_ < keys_.size()) return;  // an object on the way
     phase_ = Phase::InArray;
     separators_.push_back(position);
   }
 
   void Close(size_t position) {
-    if (depth_ <= 1) {  // the object closed before the member was found, or a stray bracket
+    // The object closed before the member was found, or a stray bracket.
+    if (phase_ == Phase::Seeking && depth_ <= ObjectDepth()) {
       phase_ = Phase::Failed;
       return;
     }
     --depth_;
-    if (phase_ != Phase::InArray || depth_ != 1) return;
+    if (phase_ != Phase::InArray || depth_ != keys_.size()) return;
     separators_.push_back(position);
     phase_ = Phase::Done;
   }
 
-  // A string of the top-level object: the member's key when it reads `"key"`, then a
+  // A string of the object looked in: the member's key when it reads `"key"`, then a
   // colon. The key's closing quote cannot be escaped, since a character of the key is
   // before it.
   void Quote(size_t position) {
+    const std::string_view key = keys_.begin()[found_];
     size_t p = position + 1;
-    if (text_.substr(p, key_.size()) != key_) return;
-    p += key_.size();
+    if (text_.substr(p, key.size()) != key) return;
+    p += key.size();
     if (p >= text_.size() || text_[p] != '"') return;
     p = SkipSpace(p + 1);
     if (p >= text_.size() || text_[p] != ':') return;  // a value, not a key
     p = SkipSpace(p + 1);
-    if (p < text_.size() && text_[p] == '[')
-      arrayOpen_ = p;
+    const char opens = found_ + 1 == keys_.size() ? '[' : '{';
+    if (p < text_.size() && text_[p] == opens)
+      valueOpen_ = p;
     else
       phase_ = Phase::Failed;
   }
@@ -278,10 +289,11 @@ class MemberArrayScan {
   }
 
   std::string_view text_;
-  std::string_view key_;
+  std::initializer_list<std::string_view> keys_;  // held by the caller for the scan's time
   Phase phase_ = Phase::Seeking;
   size_t depth_ = 0;
-  size_t arrayOpen_ = kNone;        // where the member's array opens, once its key is read
+  size_t found_ = 0;                // of the keys, the members entered
+  size_t valueOpen_ = kNone;        // where the member's value opens, once its key is read
   std::vector<size_t> separators_;  // the array's opening bracket, its commas, its closing one
   StringBytes strings_;
 };
@@ -290,7 +302,26 @@ class MemberArrayScan {
 
 std::optional<std::vector<std::string_view>> ElementsOfMemberArray(std::string_view text,
                                                                    std::string_view key) {
-  return MemberArrayScan(text, key).Elements();
+  return ElementsOfArrayAt(text, {key});
+}
+
+std::optional<std::vector<std::string_view>> ElementsOfArrayAt(
+    std::string_view text, std::initializer_list<std::string_view> keys) {
+  if (keys.size() == 0) return std::nullopt;
+  return MemberArrayScan(text, keys).Elements();
+}
+
+std::string WithSpansReplaced(std::string_view text, const std::vector<std::string_view>& spans,
+                              std::string_view replacement) {
+  std::string replaced;
+  const char* from = text.data();
+  for (std::string_view span : spans) {
+    replaced.append(from, span.data());
+    replaced += replacement;
+    from = span.data() + span.size();
+  }
+  replaced.append(from, text.data() + text.size());
+  return replaced;
 }
 
 }  // namespace rg

@@ -93,6 +93,26 @@ void TypedJsonReader::AddToRow(Frame& row, const Value&... value) {
   row.items.emplace_back(value...);
   ++row.index;
 }
+// The reader stands where the whole value's reader stands once the `[` of the rows has
+// come with the fields read before: inside the object, its packet, the packet's rows.
+// Only the rows array's own frame is left to the events, which start with its `[`.
+TypedJsonReader TypedJsonReader::OfPacketRows(std::string path, int depth,
+                                              std::vector<FieldDef> fields, size_t firstRow) {
+  TypedJsonReader reader(std::move(path), depth);
+  reader.frames_.emplace_back(Frame::Kind::Object, depth).member = Frame::Member::Packet;
+  Frame& packet = reader.frames_.emplace_back(Frame::Kind::Packet, depth + 1);
+  packet.member = Frame::Member::Rows;
+  packet.hasFields = true;
+  packet.fields = std::move(fields);
+  reader.firstRow_ = firstRow;
+  return reader;
+}
+
+std::optional<std::vector<Row>> TypedJsonReader::TakeRows() {
+  if (fault_ || frames_.size() != 2 || !frames_.back().hasRows) return std::nullopt;
+  return std::move(frames_.back().rows);
+}
+
 TypedJsonReader::~TypedJsonReader() = default;
 TypedJsonReader::TypedJsonReader(TypedJsonReader&&) noexcept = default;
 TypedJsonReader& TypedJsonReader::operator=(TypedJsonReader&&) noexcept = default;
@@ -312,7 +332,10 @@ void TypedJsonReader::Open(bool object) {
       return;
     case Kind::Packet:
       if (object) Scalar(Variant());
-      frames_.emplace_back(top.member == Member::Rows ? Kind::Rows : Kind::Fields, int{top.depth});
+      if (top.member == Member::Rows)
+        frames_.emplace_back(Kind::Rows, int{top.depth}).index = firstRow_;
+      else
+        frames_.emplace_back(Kind::Fields, int{top.depth});
       return;
     case Kind::Fields:
       aside_ = std::make_unique<Aside>();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DataPacket.h"
 #include "platform/ErrorCodes.h"
 #include "platform/JsonEvents.h"
 #include "platform/Variant.h"
@@ -23,6 +24,14 @@ class TypedJsonReader final : public JsonEvents {
   ~TypedJsonReader() override;
   TypedJsonReader(TypedJsonReader&&) noexcept;
   TypedJsonReader& operator=(TypedJsonReader&&) noexcept;
+
+  // A reader of a slice of one packet's rows, fed the events of an array of them: each
+  // row decodes as in a reader of the whole value at `path` and `depth` that has read
+  // `fields` and the rows before `firstRow` (PacketSlices.h).
+  static TypedJsonReader OfPacketRows(std::string path, int depth, std::vector<FieldDef> fields,
+                                      size_t firstRow);
+  // The rows of such a reader once their array has ended without fault.
+  std::optional<std::vector<Row>> TakeRows();
 
   // True once the value's last event has come, whether it decoded or not.
   bool Done() const { return done_; }
@@ -79,6 +88,7 @@ class TypedJsonReader final : public JsonEvents {
   std::optional<CodedText> fault_;
   Variant result_;
   bool done_ = false;
+  size_t firstRow_ = 0;  // the index the packet's rows array starts at
 };
 
 }  // namespace rg

@@ -8,6 +8,7 @@
 #include "platform/JsonTree.h"
 #include "platform/TypedJson.h"
 #include "platform/TypedJsonReader.h"
+#include "rpc/RpcRequestDecode.h"
 
 namespace rg {
 namespace {
@@ -70,6 +71,7 @@ class ParamsReader final : public JsonContainerReader<ParamsReader, JsonContaine
 struct RequestParts {
   std::optional<JsonTreeBuilder> id, version, method, byref;
   std::optional<ParamsReader> params;
+  int paramsMembers = 0;
 
   JsonObjectRouter Router() {
     return JsonObjectRouter([this](std::string_view key) -> JsonEvents* {
@@ -77,8 +79,9 @@ struct RequestParts {
       if (key == "jsonrpc") return &version.emplace();
       if (key == "method") return &method.emplace();
       if (key == "byref") return &byref.emplace();
-      if (key == "params") return &params.emplace();
-      return nullptr;
+      if (key != "params") return nullptr;
+      ++paramsMembers;
+      return &params.emplace();
     });
   }
 };
@@ -150,9 +153,11 @@ std::string EncodeRequest(int64_t id, const std::string& serverName, const std::
   return out;
 }
 
+namespace request_decode {
+
 // Read as the text streams through the parser: a day's generation is never held as a
 // JSON tree next to its values.
-RpcRequest DecodeRequest(std::string_view body) {
+Decoded DecodeInOrder(std::string_view body) {
   RequestParts parts;
   JsonObjectRouter reader = parts.Router();
   if (!ReadJsonEvents(body, reader))
@@ -168,7 +173,19 @@ RpcRequest DecodeRequest(std::string_view body) {
   SplitMethod(method->get<std::string>(), request);
   DecodeParams(parts.params ? &*parts.params : nullptr, request);
   DecodeByRef(TreeOf(parts.byref), request);
-  return request;
+  return {std::move(request), parts.paramsMembers};
+}
+
+RpcRequest DecodeRequest(std::string_view body, size_t largeParamBytes, RowSlicing slicing) {
+  if (std::optional<RpcRequest> request = DecodeInParallel(body, largeParamBytes, slicing))
+    return std::move(*request);
+  return DecodeInOrder(body).request;
+}
+
+}  // namespace request_decode
+
+RpcRequest DecodeRequest(std::string_view body) {
+  return request_decode::DecodeRequest(body, request_decode::kLargeParamBytes, DefaultRowSlicing());
 }
 
 // The answer is written as text from the start: a day's packets would otherwise be held

@@ -28,6 +28,7 @@
 #include "platform/Errors.h"
 #include "platform/JsonElementSpans.h"
 #include "platform/JsonEvents.h"
+#include "platform/PacketSlices.h"
 #include "platform/TypedJsonReader.h"
 #include "rpc/RpcReplyDecode.h"
 
@@ -38,11 +39,15 @@ using Spans = std::vector<std::string_view>;
 
 constexpr std::string_view kPlaceholder = "null";
 
+// A packet's rows in slices of their own too: a day's answer has two large packets and
+// the machine more threads than that.
 std::optional<Variant> DecodeElement(std::string_view text, size_t index) {
   // The parser passes over a byte order mark at the start of its text; inside the body
   // it is no JSON.
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  TypedJsonReader reader("$.result[" + std::to_string(index) + "]", 1);
+  const std::string path = "$.result[" + std::to_string(index) + "]";
+  if (std::optional<Variant> packet = DecodePacketInSlices(text, path, 1)) return packet;
+  TypedJsonReader reader(path, 1);
   if (!ReadJsonEvents(text, reader) || reader.Failed()) return std::nullopt;
   return reader.Take();
 }

@@ -69,5 +69,35 @@ TEST_P(JsonElementSpansTest, FindsTheElementsAtEveryOffset) {
 INSTANTIATE_TEST_SUITE_P(Cases, JsonElementSpansTest, ::testing::ValuesIn(kCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// The rows of a packet: the array two members deep, `rows` inside `packet`.
+const Case kPacketCases[] = {
+    {"Rows",
+     R"({"packet":{"fields":[{"name":"rows"}],"rows":[ [1,"]"] ,[{"date":"x"}]],"rows":[]}})",
+     std::vector<std::string>{R"([1,"]"])", R"([{"date":"x"}])"}},
+    {"RowsOnlyInThePacket",
+     R"({"rows":[9],"note":{"rows":[8]},"packet":{"note":{"rows":[7]},)"
+     R"("rows":[1]}})",
+     std::vector<std::string>{"1"}},
+    {"PacketNotAnObject", R"({"packet":[{"rows":[1]}]})", std::nullopt},
+    {"PacketClosesFirst", R"({"packet":{"fields":[]},"rows":[1]})", std::nullopt},
+    {"RowsNotAnArray", R"({"packet":{"rows":{"a":[1]}}})", std::nullopt},
+};
+
+class PacketRowSpansTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PacketRowSpansTest, FindsTheRowsAtEveryOffset) {
+  const Case& c = GetParam();
+  for (size_t shift = 0; shift <= 130; ++shift) {
+    const std::string text = std::string(shift, ' ') + c.text;
+    Elements found;
+    if (const auto spans = ElementsOfArrayAt(text, {"packet", "rows"}))
+      found.emplace(spans->begin(), spans->end());
+    ASSERT_EQ(found, c.elements) << "shifted by " << shift;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PacketRowSpansTest, ::testing::ValuesIn(kPacketCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 }  // namespace
 }  // namespace rg
