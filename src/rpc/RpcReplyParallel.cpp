@@ -37,8 +37,6 @@ namespace {
 
 using Spans = std::vector<std::string_view>;
 
-constexpr std::string_view kPlaceholder = "null";
-
 // A packet's rows in slices of their own too: a day's answer has two large packets and
 // the machine more threads than that.
 std::optional<Variant> DecodeElement(std::string_view text, size_t index) {
@@ -50,19 +48,6 @@ std::optional<Variant> DecodeElement(std::string_view text, size_t index) {
   TypedJsonReader reader(path, 1);
   if (!ReadJsonEvents(text, reader) || reader.Failed()) return std::nullopt;
   return reader.Take();
-}
-
-std::string WithPlaceholders(std::string_view body, const Spans& elements,
-                             const std::vector<size_t>& large) {
-  std::string text;
-  const char* from = body.data();
-  for (size_t i : large) {
-    text.append(from, elements[i].data());
-    text += kPlaceholder;
-    from = elements[i].data() + elements[i].size();
-  }
-  text.append(from, body.data() + body.size());
-  return text;
 }
 
 std::optional<Decoded> DecodeEnvelope(std::string_view text, int64_t expectedId,
@@ -133,7 +118,9 @@ std::optional<RemoteReply> DecodeInParallel(std::string_view body, int64_t expec
 
   std::optional<Decoded> envelope;
   std::vector<std::optional<Variant>> values = DecodeLargeElements(*elements, large, [&] {
-    envelope = DecodeEnvelope(WithPlaceholders(body, *elements, large), expectedId, method);
+    Spans largeSpans;
+    for (size_t i : large) largeSpans.push_back((*elements)[i]);
+    envelope = DecodeEnvelope(WithSpansReplaced(body, largeSpans, "null"), expectedId, method);
   });
   if (!envelope || envelope->resultMembers != 1) return std::nullopt;
   for (const std::optional<Variant>& value : values)
