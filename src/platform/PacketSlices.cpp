@@ -21,15 +21,14 @@
 #include "platform/PacketSlices.h"
 
 #include <algorithm>
-#include <future>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "platform/DataPacket.h"
 #include "platform/Errors.h"
 #include "platform/JsonElementSpans.h"
 #include "platform/JsonEvents.h"
+#include "platform/Slices.h"
 #include "platform/TypedJsonReader.h"
 
 namespace rg {
@@ -67,9 +66,7 @@ std::optional<Rows> DecodeSlice(const Spans& rows, size_t first, size_t end,
     TypedJsonReader reader = TypedJsonReader::OfPacketRows(path, depth, packet.Fields(), first);
     reader.StartArray();
     for (size_t r = first; r < end; ++r) {
-      // The parser passes over a byte order mark at the start of its text; inside the
-      // packet it is no JSON.
-      if (rows[r].starts_with("\xEF\xBB\xBF")) return std::nullopt;
+      if (rows[r].starts_with(kByteOrderMark)) return std::nullopt;
       if (!ReadJsonEvents(rows[r], reader) || reader.Failed()) return std::nullopt;
     }
     reader.EndArray();
@@ -81,27 +78,10 @@ std::optional<Rows> DecodeSlice(const Spans& rows, size_t first, size_t end,
   }
 }
 
-// The slices but the first on threads of their own; the calling thread takes the first
-// once it has started the others, as it would only wait.
-std::vector<std::optional<Rows>> DecodeSlices(const Spans& rows, size_t slices,
-                                              const DataPacket& packet, const std::string& path,
-                                              int depth) {
-  const auto start = [&](size_t k) { return rows.size() * k / slices; };
-  std::vector<std::future<std::optional<Rows>>> others;
-  for (size_t k = 1; k < slices; ++k)
-    others.push_back(std::async(std::launch::async, [&, k] {
-      return DecodeSlice(rows, start(k), start(k + 1), packet, path, depth);
-    }));
-  std::vector<std::optional<Rows>> decoded;
-  decoded.push_back(DecodeSlice(rows, 0, start(1), packet, path, depth));
-  for (auto& other : others) decoded.push_back(other.get());
-  return decoded;
-}
-
 }  // namespace
 
 RowSlicing DefaultRowSlicing() {
-  return {8192, std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()))};
+  return {8192, MostSlices()};
 }
 
 std::optional<Variant> DecodePacketInSlices(std::string_view text, const std::string& path,
@@ -112,7 +92,10 @@ std::optional<Variant> DecodePacketInSlices(std::string_view text, const std::st
   if (slices < 2) return std::nullopt;
   std::optional<DataPacket> packet = DecodeWithoutRows(text, *rows, path, depth);
   if (!packet) return std::nullopt;
-  std::vector<std::optional<Rows>> decoded = DecodeSlices(*rows, slices, *packet, path, depth);
+  const auto start = [&](size_t k) { return rows->size() * k / slices; };
+  std::vector<std::optional<Rows>> decoded = RunSlices(slices, [&](size_t k) {
+    return DecodeSlice(*rows, start(k), start(k + 1), *packet, path, depth);
+  });
   if (!std::ranges::all_of(decoded, [](const auto& slice) { return slice.has_value(); }))
     return std::nullopt;
   Rows& all = packet->MutableRows();

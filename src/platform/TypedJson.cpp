@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <future>
-#include <thread>
 #include <vector>
 
 #include "platform/DataPacket.h"
@@ -12,6 +10,7 @@
 #include "platform/Format.h"
 #include "platform/JsonPlainRun.h"
 #include "platform/JsonTree.h"
+#include "platform/Slices.h"
 #include "platform/Text.h"
 #include "platform/TypedJsonReader.h"
 #include "platform/TypedJsonValue.h"
@@ -138,22 +137,17 @@ void AppendRowSlice(std::string& out, const DataPacket& packet, size_t first, si
 // thread. A value with no text fails the slice it is in, and the first such slice raises.
 void AppendRows(std::string& out, const DataPacket& packet) {
   constexpr size_t kRowsPerSlice = 16384;
-  constexpr size_t kMostSlices = 8;
   const size_t rows = packet.RowCount();
-  const size_t slices = std::min({rows / kRowsPerSlice, kMostSlices,
-                                  size_t{std::max(1u, std::thread::hardware_concurrency())}});
+  const size_t slices = std::min(rows / kRowsPerSlice, MostSlices());
   if (slices < 2) return AppendRowSlice(out, packet, 0, rows);
-  std::vector<std::future<std::string>> later;
-  for (size_t s = 1; s < slices; ++s)
-    later.push_back(std::async(std::launch::async, [&packet, s, slices, rows] {
-      std::string text;
-      AppendRowSlice(text, packet, s * rows / slices, (s + 1) * rows / slices);
-      return text;
-    }));
-  AppendRowSlice(out, packet, 0, rows / slices);
-  for (std::future<std::string>& slice : later) {
-    out += ',';
-    out += slice.get();
+  const std::vector<std::string> texts = RunSlices(slices, [&](size_t k) {
+    std::string text;
+    AppendRowSlice(text, packet, k * rows / slices, (k + 1) * rows / slices);
+    return text;
+  });
+  for (size_t k = 0; k < texts.size(); ++k) {
+    if (k) out += ',';
+    out += texts[k];
   }
 }
 
