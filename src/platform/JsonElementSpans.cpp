@@ -14,6 +14,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/JsonEvents.h"
+
 namespace rg {
 namespace {
 
@@ -151,7 +153,7 @@ class MemberArrayScan {
       : text_(text), keys_(keys) {}
 
   std::optional<std::vector<std::string_view>> Elements() {
-    const size_t first = SkipSpace(text_.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    const size_t first = SkipSpace(text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0);
     if (first >= text_.size() || text_[first] != '{') return std::nullopt;
     size_t at = 0;
     for (; text_.size() - at >= kBlock && phase_ < Phase::Done; at += kBlock) {

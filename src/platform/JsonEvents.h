@@ -34,6 +34,10 @@ inline void EmitWhole(JsonEvents& events, uint64_t value) {
     events.Integer(static_cast<int64_t>(value));
 }
 
+// The byte order mark ReadJsonEvents passes over at the start of a text, and there only:
+// a part of a text cut apart that starts with one is no JSON where it stands.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Feeds the events of `text` to `events`. False when the text is not exactly one JSON
 // value; the events up to the fault have been fed by then. Exceptions raised by
 // `events` pass through.

@@ -126,7 +126,8 @@ class Parser {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
   void SkipByteOrderMark() {
-    if (end_ - p_ >= 3 && p_[0] == '\xEF' && p_[1] == '\xBB' && p_[2] == '\xBF') p_ += 3;
+    if (std::string_view(p_, static_cast<size_t>(end_ - p_)).starts_with(kByteOrderMark))
+      p_ += kByteOrderMark.size();
   }
 
   // One value, containers followed on a stack of our own so that no nesting exhausts

@@ -40,9 +40,7 @@ using Spans = std::vector<std::string_view>;
 // A packet's rows in slices of their own too: a day's answer has two large packets and
 // the machine more threads than that.
 std::optional<Variant> DecodeElement(std::string_view text, size_t index) {
-  // The parser passes over a byte order mark at the start of its text; inside the body
-  // it is no JSON.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  if (text.starts_with(kByteOrderMark)) return std::nullopt;
   const std::string path = "$.result[" + std::to_string(index) + "]";
   if (std::optional<Variant> packet = DecodePacketInSlices(text, path, 1)) return packet;
   TypedJsonReader reader(path, 1);

@@ -23,6 +23,7 @@
 
 #include "platform/Errors.h"
 #include "platform/JsonElementSpans.h"
+#include "platform/JsonEvents.h"
 #include "rpc/RpcRequestDecode.h"
 
 namespace rg::request_decode {
@@ -36,9 +37,7 @@ std::optional<std::vector<Variant>> DecodeLargeParams(const Spans& params,
                                                       RowSlicing slicing) {
   std::vector<Variant> values;
   for (size_t i : large) {
-    // The parser passes over a byte order mark at the start of its text; inside the
-    // body it is no JSON.
-    if (params[i].starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    if (params[i].starts_with(kByteOrderMark)) return std::nullopt;
     std::optional<Variant> value =
         DecodePacketInSlices(params[i], "$.params[" + std::to_string(i) + "]", 0, slicing);
     if (!value) return std::nullopt;
