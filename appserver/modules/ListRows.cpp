@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -123,6 +124,26 @@ Variant NameOr(const Names& names, const std::string& key) {
   return found == names.end() ? Variant() : found->second;
 }
 
+using Task = std::function<void(Database&)>;
+
+// The tasks spread over the connection and as many more as the database gives, up to one
+// a task, each connection taking every n-th. A reading of the list keeps a cursor's thread
+// and a thread writing text busy, so readings on connections of their own take about the
+// time of one. Should a task fail, the others are still waited for before it is raised.
+void RunSpread(Database& db, const std::vector<Task>& tasks) {
+  if (tasks.empty()) return;
+  std::vector<Database*> connections = db.ReadingPartners(tasks.size() - 1);
+  connections.insert(connections.begin(), &db);
+  const auto share = [&](size_t first) {
+    for (size_t i = first; i < tasks.size(); i += connections.size()) tasks[i](*connections[first]);
+  };
+  std::vector<std::future<void>> aside;
+  for (size_t c = 1; c < connections.size(); ++c)
+    aside.push_back(std::async(std::launch::async, share, c));
+  share(0);
+  for (std::future<void>& task : aside) task.get();
+}
+
 // A service's name and the caption the apportionment rows show for it.
 struct ServiceNames {
   Variant name, caption;
@@ -136,36 +157,46 @@ struct Catalogue {
 
 // A table's distinct products of the list, found by one index seek a product (the index
 // on list and product) instead of reading every row of the list.
-std::string ListProducts(const char* table, const char* name) {
+DataPacket ListProducts(Database& db, std::string_view table, const std::string& list) {
   const std::string t(table);
-  return std::string(name) + "(CDPRODUTO) AS (SELECT MIN(CDPRODUTO) FROM " + t +
-         " WHERE IDLISTA = :IDLISTA UNION ALL SELECT (SELECT MIN(T.CDPRODUTO) FROM " + t +
-         " T WHERE T.IDLISTA = :IDLISTA AND T.CDPRODUTO > " + name + ".CDPRODUTO) FROM " + name +
-         " WHERE " + name + ".CDPRODUTO IS NOT NULL)";
+  return db.Query("WITH RECURSIVE L(CDPRODUTO) AS (SELECT MIN(CDPRODUTO) FROM " + t +
+                      " WHERE IDLISTA = :IDLISTA UNION ALL SELECT (SELECT MIN(T.CDPRODUTO) FROM " +
+                      t +
+                      " T WHERE T.IDLISTA = :IDLISTA AND T.CDPRODUTO > L.CDPRODUTO) FROM L"
+                      " WHERE L.CDPRODUTO IS NOT NULL)"
+                      " SELECT P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE FROM PRODUTO P"
+                      " JOIN L ON L.CDPRODUTO = P.CDPRODUTO",
+                  {{"IDLISTA", list}});
 }
 
-Catalogue CatalogueOf(Database& db, const std::string& list) {
-  Catalogue c;
-  const DataPacket products =
-      db.Query("WITH RECURSIVE " + ListProducts("TMPRETGERAL", "D") + ", " +
-                   ListProducts("TMPRATGERAL", "A") +
-                   " SELECT P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE FROM PRODUTO P JOIN"
-                   " (SELECT CDPRODUTO FROM D UNION SELECT CDPRODUTO FROM A) L"
-                   " ON L.CDPRODUTO = P.CDPRODUTO",
-               {{"IDLISTA", list}});
+// Ranks the products by their tree code.
+void RankProducts(Catalogue& c) {
   std::vector<std::string> trees;
-  for (const Row& row : products.Rows()) {
-    c.products[row[0].ToString()] = {row[1], row[2], row[3]};
-    trees.push_back(row[1].ToString());
-  }
+  for (const auto& [code, product] : c.products) trees.push_back(product.tree.ToString());
   std::sort(trees.begin(), trees.end());
   for (auto& [code, product] : c.products)
     product.rank = static_cast<size_t>(
         std::lower_bound(trees.begin(), trees.end(), product.tree.ToString()) - trees.begin());
-  c.types = NamesOf(db, "SELECT CDTIPORETI, NMTIPORETI FROM TIPORETI", {0});
-  c.services = NamesOf(db, "SELECT CDFILIAL, CDSERVFILI, NMSERVICO FROM SERVFILI", {0, 1});
-  c.dishTypes = NamesOf(db, "SELECT CDTIPOPRAT, NMTIPOPRAT FROM TIPOPRAT", {0});
-  c.dishes = NamesOf(db, "SELECT CDPRATO, CDFILAUXPRAT, NMPRATO FROM PRATO", {0, 1});
+}
+
+// Each of the tables' products, and the small tables, is read on a connection of its own
+// where there are more: a product's seek costs most on a table just written.
+Catalogue CatalogueOf(Database& db, const std::string& list) {
+  Catalogue c;
+  DataPacket products[2];
+  RunSpread(
+      db,
+      {[&](Database& on) { products[0] = ListProducts(on, kDetailTable, list); },
+       [&](Database& on) { products[1] = ListProducts(on, kApportionmentTable, list); },
+       [&](Database& on) {
+         c.types = NamesOf(on, "SELECT CDTIPORETI, NMTIPORETI FROM TIPORETI", {0});
+         c.services = NamesOf(on, "SELECT CDFILIAL, CDSERVFILI, NMSERVICO FROM SERVFILI", {0, 1});
+         c.dishTypes = NamesOf(on, "SELECT CDTIPOPRAT, NMTIPOPRAT FROM TIPOPRAT", {0});
+         c.dishes = NamesOf(on, "SELECT CDPRATO, CDFILAUXPRAT, NMPRATO FROM PRATO", {0, 1});
+       }});
+  for (const DataPacket& found : products)
+    for (const Row& row : found.Rows()) c.products[row[0].ToString()] = {row[1], row[2], row[3]};
+  RankProducts(c);
   return c;
 }
 
@@ -442,27 +473,6 @@ class TableReading {
   std::string key_;  // made again for every row, kept for its room
 };
 
-// The readings given to one of `step` connections, the one at `first`.
-void ReadShare(Database& db, const std::vector<TableReading*>& readings, size_t first,
-               size_t step) {
-  for (size_t i = first; i < readings.size(); i += step) readings[i]->Read(db);
-}
-
-// Each reading keeps a cursor's thread and a thread writing text busy, so readings on
-// connections of their own take about the time of one.
-void ReadAll(Database& db, const std::vector<TableReading*>& readings) {
-  std::vector<Database*> connections = db.ReadingPartners(readings.size() - 1);
-  connections.insert(connections.begin(), &db);
-  // Should a reading fail, the futures still wait for the others before they go.
-  std::vector<std::future<void>> aside;
-  for (size_t c = 1; c < connections.size(); ++c)
-    aside.push_back(std::async(std::launch::async, [&, c] {
-      ReadShare(*connections[c], readings, c, connections.size());
-    }));
-  ReadShare(db, readings, 0, connections.size());
-  for (std::future<void>& reading : aside) reading.get();
-}
-
 // The grid lines in product tree and place order. A line comes from the apportionment
 // rows only where no detail row has its place.
 std::vector<const Line*> GridLines(const std::deque<TableReading>& detail,
@@ -546,13 +556,15 @@ void AddListRows(ResultText& answer, Database& db, const std::string& list,
                  const std::function<void()>& between) {
   const Catalogue catalogue = CatalogueOf(db, list);
   std::deque<TableReading> detail, apportionment;
-  std::vector<TableReading*> readings;
+  std::vector<Task> readings;
   for (const ProductRange& range : Halves(catalogue)) {
-    readings.push_back(&detail.emplace_back(catalogue, list, kDetailTable, "cdsRetGeral", range));
-    readings.push_back(
-        &apportionment.emplace_back(catalogue, list, kApportionmentTable, "cdsRateioGeral", range));
+    TableReading& rows = detail.emplace_back(catalogue, list, kDetailTable, "cdsRetGeral", range);
+    TableReading& shares =
+        apportionment.emplace_back(catalogue, list, kApportionmentTable, "cdsRateioGeral", range);
+    readings.push_back([&rows](Database& on) { rows.Read(on); });
+    readings.push_back([&shares](Database& on) { shares.Read(on); });
   }
-  ReadAll(db, readings);
+  RunSpread(db, readings);
   answer.Reserve(SizeOf(detail) + SizeOf(apportionment));
   answer.AddLayoutRows("cdsRetGeral", [&](std::string& out) {
     MoveRows(out, RowsOf(detail), [](const Product*) { return std::string_view(); });
