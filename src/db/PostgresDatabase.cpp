@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "db/SqlDateTime.h"
@@ -300,25 +301,44 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) : conninfo_(conn
   PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
   if (!options) throw EDatabaseError(ErrorCode::InvalidConnectionString);
   PQconninfoFree(options);
+  Connect();
+}
 
-  conn_ = PQconnectdb(conninfo.c_str());
-  if (PQstatus(conn_) != CONNECTION_OK) {
-    std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
-    PQfinish(conn_);
-    conn_ = nullptr;
+void PostgresDatabase::Connect() {
+  PGconn* conn = PQconnectdb(conninfo_.c_str());
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string message = conn ? PQerrorMessage(conn) : "out of memory";
+    PQfinish(conn);
     throw EDatabaseError(
-        ErrorText(ErrorCode::CannotConnect, {Trim(MaskPassword(message, conninfo))}));
+        ErrorText(ErrorCode::CannotConnect, {Trim(MaskPassword(message, conninfo_))}));
   }
+  conn_ = conn;
   // Notices ("already exists, skipping") are no errors and must not reach stderr.
   PQsetNoticeProcessor(
       conn_, [](void*, const char*) {}, nullptr);
   PQsetClientEncoding(conn_, "UTF8");
   // Dates must come back in the one text form the reader parses, whatever the server's
   // default.
-  ExecuteScript("SET DateStyle TO ISO, YMD");
+  Exec(conn_, "SET DateStyle TO ISO, YMD");
   // A big day's statements are costed high enough to be compiled before they run, and the
   // compiling took longer than running them (half a second of a first open's copy).
-  ExecuteScript("SET jit TO off");
+  Exec(conn_, "SET jit TO off");
+}
+
+// A connection the server dropped (restarted, or cut off by the network) is opened again
+// by the next statement, so one call fails and the server does not stay down with it.
+// Not inside a transaction, whose statements must go on failing until it is rolled back
+// rather than run on a connection outside it; and not while rows stream in.
+PGconn* PostgresDatabase::Live() {
+  if (conn_ && PQstatus(conn_) == CONNECTION_BAD && !begun_ && !streaming_) {
+    PQfinish(conn_);
+    conn_ = nullptr;
+    lost_ = true;
+  }
+  // While the server is still down this fails again, and the next statement tries anew.
+  if (!conn_ && lost_) Connect();
+  lost_ = false;
+  return Handle();
 }
 
 std::unique_ptr<Database> PostgresDatabase::OpenAnother() {
@@ -339,6 +359,8 @@ bool PostgresDatabase::Connected() const {
 void PostgresDatabase::Close() {
   PQfinish(conn_);
   conn_ = nullptr;
+  lost_ = false;
+  begun_ = false;
 }
 
 pg_conn* PostgresDatabase::Handle() const {
@@ -349,7 +371,7 @@ pg_conn* PostgresDatabase::Handle() const {
 }
 
 DataPacket PostgresDatabase::Query(const std::string& sql, const SqlParams& params) {
-  Result result = Run(Handle(), sql, params);
+  Result result = Run(Live(), sql, params);
   return ToPacket(result.get());
 }
 
@@ -358,7 +380,7 @@ DataPacket PostgresDatabase::Query(const std::string& sql, const SqlParams& para
 // is taken before leaving, whatever the sinks raise, so the connection stays usable.
 void PostgresDatabase::QueryEach(const std::string& sql, const SqlParams& params,
                                  const ColumnsSink& columns, const RowSink& row) {
-  PGconn* conn = Handle();
+  PGconn* conn = Live();
   if (!BoundStatement(sql, params).Send(conn))
     throw EDatabaseError(DatabaseErrorText(Failure(nullptr, conn), sql));
   const ScopeExit drain([this, conn] {
@@ -386,7 +408,7 @@ void PostgresDatabase::QueryEach(const std::string& sql, const SqlParams& params
 }
 
 int64_t PostgresDatabase::ExecuteCount(const std::string& sql, const SqlParams& params) {
-  Result result = Run(Handle(), sql, params);
+  Result result = Run(Live(), sql, params);
   const char* count = PQcmdTuples(result.get());
   int64_t rows = 0;
   std::from_chars(count, count + std::char_traits<char>::length(count), rows);
@@ -396,7 +418,7 @@ int64_t PostgresDatabase::ExecuteCount(const std::string& sql, const SqlParams& 
 void PostgresDatabase::InsertRows(const std::string& table, const std::vector<std::string>& columns,
                                   const std::vector<Row>& rows) {
   if (rows.empty()) return;
-  PGconn* conn = Handle();
+  PGconn* conn = Live();
   std::string names;
   for (const std::string& column : columns) names += (names.empty() ? "" : ", ") + column;
   const std::string sql = "COPY " + table + " (" + names + ") FROM STDIN";
@@ -440,7 +462,10 @@ void PostgresDatabase::InsertRows(const std::string& table, const std::vector<st
 }
 
 void PostgresDatabase::ExecuteScript(const std::string& sql) {
-  PGconn* conn = Handle();
+  Exec(Live(), sql);
+}
+
+void PostgresDatabase::Exec(PGconn* conn, const std::string& sql) {
   Result result(PQexec(conn, sql.c_str()), &PQclear);
   if (!Succeeded(result.get()))
     throw EDatabaseError(DatabaseErrorText(Failure(result.get(), conn), sql));
@@ -453,22 +478,27 @@ bool PostgresDatabase::InTransaction() const {
 
 void PostgresDatabase::Begin() {
   if (InTransaction()) throw EDatabaseError(ErrorCode::TransactionInProgress);
-  ExecuteScript("BEGIN");
+  Exec(Live(), "BEGIN");
+  begun_ = true;
 }
 
-// COMMIT of a transaction that already failed silently rolls back; say so instead.
+// COMMIT of a transaction that already failed silently rolls back; say so instead. On a
+// connection that went down, COMMIT fails as lost: the transaction went with it.
 void PostgresDatabase::Commit() {
-  if (!InTransaction()) throw EDatabaseError(ErrorCode::NoTransaction);
+  if (!std::exchange(begun_, false) && !InTransaction())
+    throw EDatabaseError(ErrorCode::NoTransaction);
   if (PQtransactionStatus(Handle()) == PQTRANS_INERROR) {
-    ExecuteScript("ROLLBACK");
+    Exec(Handle(), "ROLLBACK");
     throw EDatabaseError(ErrorCode::TransactionRolledBack);
   }
-  ExecuteScript("COMMIT");
+  Exec(Handle(), "COMMIT");
 }
 
+// A transaction whose connection went down was rolled back by the server already.
 void PostgresDatabase::Rollback() {
+  if (std::exchange(begun_, false) && PQstatus(Handle()) == CONNECTION_BAD) return;
   if (!InTransaction()) throw EDatabaseError(ErrorCode::NoTransaction);
-  ExecuteScript("ROLLBACK");
+  Exec(Handle(), "ROLLBACK");
 }
 
 }  // namespace rg

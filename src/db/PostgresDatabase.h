@@ -17,7 +17,9 @@ namespace rg {
 class PostgresDatabase : public Database {
  public:
   // `conninfo` is a libpq connection string or URI. Raises EDatabaseError with libpq's
-  // message (any password in it masked) when the connection fails.
+  // message (any password in it masked) when the connection fails. A connection the
+  // server drops is opened again by the next statement outside a transaction, with
+  // what `conninfo` sets: a schema search path set on it afterwards is not kept.
   explicit PostgresDatabase(const std::string& conninfo);
   ~PostgresDatabase() override;
   PostgresDatabase(const PostgresDatabase&) = delete;
@@ -47,10 +49,16 @@ class PostgresDatabase : public Database {
   std::unique_ptr<Database> OpenAnother() override;
 
  private:
+  void Connect();
+  // The connection for the next statement, opened again if the server dropped it.
+  pg_conn* Live();
   pg_conn* Handle() const;
+  static void Exec(pg_conn* conn, const std::string& sql);
   std::string conninfo_;
   pg_conn* conn_ = nullptr;
   bool streaming_ = false;  // QueryEach's rows are still arriving
+  bool begun_ = false;      // a transaction was begun and not yet ended
+  bool lost_ = false;       // the server dropped the connection and it is not open again
 };
 
 }  // namespace rg

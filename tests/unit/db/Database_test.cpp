@@ -488,15 +488,61 @@ TEST(PostgresDatabase, FailedConnectionHidesThePassword) {
             ErrorCode::InvalidConnectionString);
 }
 
-// A connection the server ends mid-session reads as lost, not as a failed statement.
-TEST(PostgresDatabase, AConnectionEndedByTheServerIsLost) {
+const char* PostgresDsn() {
   const char* dsn = std::getenv("RETGERAL_PG_DSN");
-  if (!dsn || !*dsn) GTEST_SKIP() << "RETGERAL_PG_DSN is not set; no PostgreSQL to test";
-  PostgresDatabase victim(dsn), other(dsn);
+  return dsn && *dsn ? dsn : nullptr;
+}
+
+// Ends the victim's session on the server, as a restart or a network cut would.
+void EndSession(PostgresDatabase& victim, const char* dsn) {
+  PostgresDatabase other(dsn);
   const Variant pid = victim.Query("SELECT pg_backend_pid() AS P").RowAt(0)[0];
   // The time-out makes the call wait until the session has ended.
   other.Query("SELECT pg_terminate_backend(CAST(:P AS INTEGER), 5000) AS T", {{"P", pid}});
+}
+
+// A connection the server ends reads as lost, not as a failed statement, and the next
+// statement opens it again with the settings the reader relies on.
+TEST(PostgresDatabase, AConnectionEndedByTheServerIsLostForOneStatement) {
+  const char* dsn = PostgresDsn();
+  if (!dsn) GTEST_SKIP() << "RETGERAL_PG_DSN is not set; no PostgreSQL to test";
+  PostgresDatabase victim(dsn);
+  EndSession(victim, dsn);
   EXPECT_EQ(CodeOf([&] { victim.Query("SELECT 1"); }), ErrorCode::ConnectionLost);
+  EXPECT_FALSE(victim.Connected());
+  const DataPacket settings =
+      victim.Query("SELECT current_setting('DateStyle') AS D, current_setting('jit') AS J");
+  EXPECT_EQ(settings.RowAt(0)[0].ToString(), "ISO, YMD");
+  EXPECT_EQ(settings.RowAt(0)[1].ToString(), "off");
+  EXPECT_TRUE(victim.Connected());
+}
+
+// Nothing of a transaction whose connection went down may run outside it, and its commit
+// must not read as done.
+TEST(PostgresDatabase, ATransactionLostWithItsConnectionStaysLostUntilRolledBack) {
+  const char* dsn = PostgresDsn();
+  if (!dsn) GTEST_SKIP() << "RETGERAL_PG_DSN is not set; no PostgreSQL to test";
+  PostgresDatabase victim(dsn);
+  victim.ExecuteScript("CREATE TEMP TABLE KEPT (N INTEGER)");
+  {
+    Transaction transaction(victim);
+    victim.Execute("INSERT INTO KEPT (N) VALUES (1)");
+    EndSession(victim, dsn);
+    EXPECT_EQ(CodeOf([&] { victim.Execute("INSERT INTO KEPT (N) VALUES (2)"); }),
+              ErrorCode::ConnectionLost);
+    EXPECT_EQ(CodeOf([&] { victim.Execute("INSERT INTO KEPT (N) VALUES (3)"); }),
+              ErrorCode::ConnectionLost);
+    EXPECT_EQ(CodeOf([&] { transaction.Commit(); }), ErrorCode::ConnectionLost);
+  }
+  EXPECT_FALSE(victim.InTransaction());
+  EXPECT_EQ(victim.Query("SELECT 1 AS N").RowCount(), 1u);
+  {
+    Transaction transaction(victim);
+    EndSession(victim, dsn);
+  }  // rolled back by the server with its connection
+  Transaction next(victim);
+  EXPECT_EQ(victim.Query("SELECT 1 AS N").RowCount(), 1u);
+  next.Commit();
 }
 
 }  // namespace
