@@ -29,6 +29,21 @@ void Database::QueryEach(const std::string& sql, const SqlParams& params,
   for (Row& each : result.MutableRows()) row(each);
 }
 
+namespace {
+
+// A kept connection the database dropped while it sat idle (a restart, a time-out of the
+// network's) is found out by a statement: here, not by the read it was kept for.
+bool Answers(Database& db) {
+  try {
+    db.Query("SELECT 1");
+    return true;
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 std::vector<Database*> Database::ReadingPartners(size_t wanted) {
   std::vector<Database*> partners;
   if (InTransaction() || !Connected()) return partners;
@@ -38,7 +53,7 @@ std::vector<Database*> Database::ReadingPartners(size_t wanted) {
     // The reads can still be made on fewer connections, only slower: a database that
     // takes no more connections now must not fail them.
     try {
-      if (!partner || !partner->Connected()) partner = OpenAnother();
+      if (!partner || !partner->Connected() || !Answers(*partner)) partner = OpenAnother();
     } catch (const EDatabaseError&) {
       partner.reset();
     }

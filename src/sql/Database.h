@@ -61,7 +61,8 @@ class Database {
   // while this one lives, for long reads to run on other threads beside one of this
   // connection's. They see only what is committed, so there are none inside a
   // transaction; none either where there can be no other connection (a private in-memory
-  // database), and fewer than wanted where no more can be opened now.
+  // database), and fewer than wanted where no more can be opened now. A kept one that no
+  // longer answers is opened anew.
   std::vector<Database*> ReadingPartners(size_t wanted);
 
  protected:

@@ -517,6 +517,18 @@ TEST(PostgresDatabase, AConnectionEndedByTheServerIsLostForOneStatement) {
   EXPECT_TRUE(victim.Connected());
 }
 
+// A kept reading connection the server dropped while it was idle is not handed out.
+TEST(PostgresDatabase, AReadingPartnerTheServerDroppedIsOpenedAnew) {
+  const char* dsn = PostgresDsn();
+  if (!dsn) GTEST_SKIP() << "RETGERAL_PG_DSN is not set; no PostgreSQL to test";
+  PostgresDatabase db(dsn);
+  auto& dropped = dynamic_cast<PostgresDatabase&>(*db.ReadingPartners(1).at(0));
+  EndSession(dropped, dsn);
+  const std::vector<Database*> partners = db.ReadingPartners(1);
+  ASSERT_EQ(partners.size(), 1u);
+  EXPECT_EQ(partners[0]->Query("SELECT 1 AS N").RowCount(), 1u);
+}
+
 // Nothing of a transaction whose connection went down may run outside it, and its commit
 // must not read as done.
 TEST(PostgresDatabase, ATransactionLostWithItsConnectionStaysLostUntilRolledBack) {
