@@ -67,6 +67,14 @@ int StatusWithin(int fd, milliseconds wait) {
 // ordinary client is still answered at once, the oversized bodies are refused before
 // they are sent, the others are let go at the request deadline, and the server grows by
 // far less than 200 MB.
+// ThreadSanitizer makes every call several times slower and every byte cost more; the
+// bounds are the plain build's.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerCost = 3;
+#else
+constexpr int kSanitizerCost = 1;
+#endif
+
 TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
   // Sixteen bodies at the limit would take half a gigabyte if buffers were sized by what
   // a request declares rather than by what has arrived.
@@ -125,13 +133,13 @@ TEST(HttpHostileClientsTest, StarveNobodyAndCostLittleMemory) {
     residentMost = std::max(residentMost, StatusKilobytes("VmRSS"));
     std::this_thread::sleep_for(milliseconds(20));
   }
-  EXPECT_LT(slowest, milliseconds(1000)) << "over " << calls << " calls";
+  EXPECT_LT(slowest, milliseconds(1000) * kSanitizerCost) << "over " << calls << " calls";
 
   for (int fd : oversized) EXPECT_EQ(StatusWithin(fd, milliseconds(100)), 413);
   // Past their deadline by now.
   for (int fd : trickling) EXPECT_EQ(StatusWithin(fd, milliseconds(1000)), 408);
   for (int fd : atLimit) EXPECT_EQ(StatusWithin(fd, milliseconds(1000)), 408);
-  EXPECT_LT(residentMost - residentBefore, 200 * 1024);
+  EXPECT_LT(residentMost - residentBefore, 200 * 1024 * kSanitizerCost);
 
   done = true;
   trickle.join();
