@@ -38,6 +38,19 @@ auto Logged(FaultLog& faults, const std::string& name, Work&& work) {
   }
 }
 
+// A connection the database dropped while it sat idle (a restart) is found out by a
+// call's first statement, the session's lookup. That writes nothing but the session's
+// expiry, so it is made once more, on the connection opened anew, and the call goes on.
+template <typename Lookup>
+auto AgainIfLost(Lookup&& lookup) {
+  try {
+    return lookup();
+  } catch (const EDatabaseError& e) {
+    if (e.Code() != ErrorCode::ConnectionLost) throw;
+  }
+  return lookup();
+}
+
 // Before the body reads or stores anything.
 void RequireBranchRight(Database& db, const CallSession& session, const std::string& branch) {
   if (branch.empty()) throw EServerError(ErrorCode::BranchNotGiven);
@@ -126,8 +139,9 @@ RemoteReply ApplicationServer::Call(const std::string& token, const std::string&
   std::lock_guard lock(mutex_);
   std::optional<CallSession> session;
   try {
-    session =
-        Logged(faults_, method, [&] { return FindSession(database_, token, policy_, UnixNow()); });
+    session = Logged(faults_, method, [&] {
+      return AgainIfLost([&] { return FindSession(database_, token, policy_, UnixNow()); });
+    });
   } catch (const EServerError& e) {
     return {Variant::Fault(e.Message()), {}};
   }
@@ -149,7 +163,7 @@ RemoteReply ApplicationServer::SignIn(const std::vector<RemoteArg>& args) {
   {
     std::lock_guard lock(mutex_);
     Logged(faults_, "Login", [&] {
-      hash = ActiveSecretHash(database_, op);
+      hash = AgainIfLost([&] { return ActiveSecretHash(database_, op); });
       holdsBranch = hash && HoldsBranch(database_, op, branch);
     });
   }

@@ -1,6 +1,6 @@
-// A server process whose PostgreSQL connections are all dropped at once, as a restart of
-// the database drops them: the call that finds them down fails, and the next is answered
-// whole, the list's reads on their kept connections included, without restarting it.
+// A server process whose PostgreSQL connections are all dropped at once while it waits, as
+// a restart of the database drops them: the next call is answered whole, the list's reads
+// on their kept connections included, without restarting the server.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,7 +36,7 @@ class NamedServer {
   std::unique_ptr<ServerProcess> process_;
 };
 
-TEST_P(DatabaseRestartTest, AServerWhoseDatabaseDroppedItsConnectionsFailsOneCallAndGoesOn) {
+TEST_P(DatabaseRestartTest, AServerWhoseDatabaseDroppedItsConnectionsAnswersTheNextCall) {
   const std::string name = "retgeral_restart_" + std::to_string(getpid());
   NamedServer server("postgresql:" + SchemaDsn(), name);
   ASSERT_GT(server.Port(), 0);
@@ -59,7 +59,6 @@ TEST_P(DatabaseRestartTest, AServerWhoseDatabaseDroppedItsConnectionsFailsOneCal
       {{"NAME", name}});
   ASSERT_GE(NumberAt(dropped, 0, "N"), 2) << "the server and a reading connection";
 
-  EXPECT_TRUE(transport.Call(kModule, "GetRetGeral", refresh).result.IsFault());
   const RemoteReply after = transport.Call(kModule, "GetRetGeral", refresh);
   ASSERT_FALSE(after.result.IsFault()) << after.result.FaultText();
   EXPECT_EQ(after.result, before.result);
