@@ -25,6 +25,7 @@
 #include "appserver/modules/WithdrawalStore.h"
 #include "appserver/storage/QueryAside.h"
 #include "appserver/storage/Rows.h"
+#include "platform/Slices.h"
 
 namespace rg::app {
 namespace {
@@ -265,18 +266,8 @@ struct StagedRows {
   std::string text;
   std::vector<Span> spans;
 
-  size_t Size() const { return text.size() + spans.size(); }
-
   void Sort() {
     if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
-  }
-
-  // `fill(product)` answers what goes in the holes of the product's rows.
-  template <typename Fill>
-  void Append(std::string& out, const Span& span, const Fill& fill) const {
-    out.append(text, span.begin, span.hole - span.begin);
-    out += fill(span.product);
-    out.append(text, span.hole, span.end - span.hole);
   }
 
   void Release() {
@@ -285,27 +276,69 @@ struct StagedRows {
   }
 };
 
+// A row in its packet: where its text lies, what goes in its hole, and where it goes from
+// the start of the packet's rows.
+struct PlacedRow {
+  const std::string* text;
+  const StagedRows::Span* span;
+  std::string_view hole;
+  size_t at;
+};
+
+struct PlacedRows {
+  std::vector<PlacedRow> rows;
+  size_t bytes = 0;  // of the rows and the commas between them
+};
+
 // The rows of a table's parts in product tree order, and in number order within it: each
-// part's put in order, then the parts merged.
+// part's put in order, then the parts merged, `fill(product)` answering what goes in the
+// holes of the product's rows.
 template <typename Fill>
-void MoveRows(std::string& out, const std::vector<StagedRows*>& parts, const Fill& fill) {
-  size_t size = 0;
+PlacedRows PlaceRows(const std::vector<StagedRows*>& parts, const Fill& fill) {
+  PlacedRows placed;
+  size_t rows = 0;
   for (StagedRows* part : parts) {
     part->Sort();
-    size += part->Size();
+    rows += part->spans.size();
   }
-  out.reserve(out.size() + size);
+  placed.rows.reserve(rows);
   std::vector<size_t> next(parts.size(), 0);
-  for (bool first = true;; first = false) {
+  for (size_t& at = placed.bytes;;) {
     size_t from = parts.size();
     for (size_t p = 0; p < parts.size(); ++p)
       if (next[p] < parts[p]->spans.size() &&
           (from == parts.size() || parts[p]->spans[next[p]] < parts[from]->spans[next[from]]))
         from = p;
     if (from == parts.size()) break;
-    if (!first) out += ',';
-    parts[from]->Append(out, parts[from]->spans[next[from]++], fill);
+    const StagedRows::Span& span = parts[from]->spans[next[from]++];
+    if (!placed.rows.empty()) ++at;  // the comma before it
+    placed.rows.push_back({&parts[from]->text, &span, fill(span.product), at});
+    at += span.end - span.begin + placed.rows.back().hole.size();
   }
+  return placed;
+}
+
+// The rows' text copied to the end of `out` in their places, in slices at once for a big
+// day's: tens of megabytes copied by one thread were a tenth of a refresh. Their parts'
+// text is let go of then.
+void MoveRows(std::string& out, const PlacedRows& placed, const std::vector<StagedRows*>& parts) {
+  const size_t start = out.size();
+  out.resize(start + placed.bytes);
+  constexpr size_t kBytesASlice = size_t{1} << 20;
+  const size_t slices = std::clamp<size_t>(placed.bytes / kBytesASlice, 1, MostSlices());
+  const std::vector<PlacedRow>& rows = placed.rows;
+  RunSlices(slices, [&](size_t k) {
+    char* to = out.data() + start;
+    for (size_t i = rows.size() * k / slices; i < rows.size() * (k + 1) / slices; ++i) {
+      const StagedRows::Span& span = *rows[i].span;
+      size_t at = rows[i].at;
+      if (i > 0) to[at - 1] = ',';
+      at += rows[i].text->copy(to + at, span.hole - span.begin, span.begin);
+      at += rows[i].hole.copy(to + at, rows[i].hole.size());
+      rows[i].text->copy(to + at, span.end - span.hole, span.hole);
+    }
+    return true;
+  });
   for (StagedRows* part : parts) part->Release();
 }
 
@@ -497,12 +530,6 @@ std::vector<StagedRows*> RowsOf(std::deque<TableReading>& parts) {
   return rows;
 }
 
-size_t SizeOf(std::deque<TableReading>& parts) {
-  size_t size = 0;
-  for (TableReading& part : parts) size += part.Rows().Size();
-  return size;
-}
-
 std::string ListBranch(Database& db, const std::string& list) {
   const DataPacket found =
       db.Query("SELECT CDFILIAL FROM LISTARETI WHERE IDLISTA = :IDLISTA", {{"IDLISTA", list}});
@@ -565,25 +592,30 @@ void AddListRows(ResultText& answer, Database& db, const std::string& list,
     readings.push_back([&shares](Database& on) { shares.Read(on); });
   }
   RunSpread(db, readings);
-  answer.Reserve(SizeOf(detail) + SizeOf(apportionment));
-  answer.AddLayoutRows("cdsRetGeral", [&](std::string& out) {
-    MoveRows(out, RowsOf(detail), [](const Product*) { return std::string_view(); });
-  });
-  answer.AddLayoutRows("cdsRetGeralAgrup", [&](std::string& out) {
-    WriteLines(out, db, list, catalogue, GridLines(detail, apportionment));
-  });
-  if (between) between();
+  const PlacedRows rows =
+      PlaceRows(RowsOf(detail), [](const Product*) { return std::string_view(); });
   std::unordered_map<const Product*, std::string> holes;
-  answer.AddLayoutRows("cdsRateioGeral", [&](std::string& out) {
-    MoveRows(out, RowsOf(apportionment), [&](const Product* product) -> const std::string& {
-      const auto [at, added] = holes.try_emplace(product);
-      if (!added) return at->second;
-      const Totals* totals = nullptr;
-      for (const TableReading& part : detail)
-        if (!totals) totals = part.TotalsOf(product);
-      return at->second = apportionment.front().HoleText(totals);
-    });
-  });
+  const PlacedRows shares =
+      PlaceRows(RowsOf(apportionment), [&](const Product* product) -> const std::string& {
+        const auto [at, added] = holes.try_emplace(product);
+        if (!added) return at->second;
+        const Totals* totals = nullptr;
+        for (const TableReading& part : detail)
+          if (!totals) totals = part.TotalsOf(product);
+        return at->second = apportionment.front().HoleText(totals);
+      });
+  std::string lines;
+  WriteLines(lines, db, list, catalogue, GridLines(detail, apportionment));
+  // All the room at once, so that the rows already in are never copied again; the small
+  // packets `between` adds fit in what is kept for them.
+  constexpr size_t kRoomBetween = 64u << 10;
+  answer.Reserve(rows.bytes + lines.size() + shares.bytes + kRoomBetween);
+  answer.AddLayoutRows("cdsRetGeral",
+                       [&](std::string& out) { MoveRows(out, rows, RowsOf(detail)); });
+  answer.AddLayoutRows("cdsRetGeralAgrup", [&](std::string& out) { out += lines; });
+  if (between) between();
+  answer.AddLayoutRows("cdsRateioGeral",
+                       [&](std::string& out) { MoveRows(out, shares, RowsOf(apportionment)); });
 }
 
 }  // namespace rg::app

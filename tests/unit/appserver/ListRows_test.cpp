@@ -116,6 +116,24 @@ class ListRowsTest : public ServerTest {
     sql("UPDATE TMPRETGERAL SET QTRETIRADA = 0 WHERE IDLISTA = :IDLISTA AND CDPRODUTO = '50'");
   }
 
+  // Doubles the list's rows of `table` `times` times, the copies under numbers of their own.
+  void Double(const std::string& table, int times) {
+    std::string columns, copied;
+    const DataPacket none = Db().Query("SELECT * FROM " + table + " WHERE 1 = 0");
+    for (const FieldDef& field : none.Fields()) {
+      const bool number = SameText(field.name, "NRRETGERAL");
+      columns += (columns.empty() ? "" : ", ") + field.name;
+      copied += (copied.empty() ? "" : ", ") +
+                (number ? "SUBSTR(CAST(CAST(NRRETGERAL AS INTEGER) + :STEP + 10000000000"
+                          " AS VARCHAR(11)), 2)"
+                        : field.name);
+    }
+    for (int64_t step = 100000; times-- > 0; step *= 2)
+      Db().Execute("INSERT INTO " + table + " (" + columns + ") SELECT " + copied + " FROM " +
+                       table + " WHERE IDLISTA = :IDLISTA",
+                   {{"IDLISTA", list}, {"STEP", step}});
+  }
+
   DataPacket Expected(std::string_view layout, const std::string& query) {
     return LayoutPacket(layout, Db().Query(query, {{"IDLISTA", list}}));
   }
@@ -135,6 +153,21 @@ TEST_P(ListRowsTest, AnswersWhatTheJoinsOfTheDatabaseGive) {
   EXPECT_EQ(RowTexts(answer[2].AsPacket()),
             RowTexts(Expected("cdsRateioGeral", RowsQuery("TMPRATGERAL"))));
   EXPECT_EQ(answer[1].AsPacket().RowCount(), 15u) << "13 planned lines and 2 added by hand";
+}
+
+// A list whose rows' text runs to megabytes is put in the answer's order in slices.
+TEST_P(ListRowsTest, AnswersABigListInOrder) {
+  OpenDemoDay();
+  Twist();
+  Double("TMPRETGERAL", 9);
+  Double("TMPRATGERAL", 9);
+  const Variant answer = Result("GetRetGeral", {"0001", consumption, list, DemoDay(), "", false});
+  ASSERT_EQ(answer.ArrayLength(), 3u);
+  ASSERT_GT(answer[0].AsPacket().RowCount(), 10000u);
+  EXPECT_EQ(RowTexts(answer[0].AsPacket()),
+            RowTexts(Expected("cdsRetGeral", RowsQuery("TMPRETGERAL"))));
+  EXPECT_EQ(RowTexts(answer[2].AsPacket()),
+            RowTexts(Expected("cdsRateioGeral", RowsQuery("TMPRATGERAL"))));
 }
 
 }  // namespace
