@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/DataPacket.h"
+#include "platform/LargeText.h"
 #include "sql/Database.h"
 
 namespace rg::app {
@@ -48,7 +49,7 @@ class ResultText {
   ResultText& AddLayoutRows(std::string_view layout,
                             const std::function<void(std::string& rows)>& rows);
   // Room for `more` bytes of text to come, taken at once.
-  void Reserve(size_t more) { text_.reserve(text_.size() + more); }
+  void Reserve(size_t more) { ReserveLargeText(text_, text_.size() + more); }
   // The array, closed.
   std::string Take();
 
