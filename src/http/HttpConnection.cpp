@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/LargeText.h"
 #include "platform/Text.h"
 
 namespace rg {
@@ -397,7 +398,10 @@ size_t HttpConnection::ReadHeaders(Clock::time_point deadline, size_t& filled) {
 void HttpConnection::ReadBody(Clock::time_point deadline, size_t bodyStart, size_t& filled,
                               size_t length) {
   const size_t end = bodyStart + length;
-  if (in_.size() < end) in_.resize(end);
+  if (in_.size() < end) {
+    ReserveLargeText(in_, end);
+    in_.resize(end);
+  }
   while (filled < end) {
     const size_t n = Receive(deadline, in_.data() + filled, end - filled);
     if (n == 0)
