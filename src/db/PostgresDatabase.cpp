@@ -326,8 +326,8 @@ void PostgresDatabase::Connect() {
 }
 
 // A connection the server dropped (restarted, or cut off by the network) is opened again
-// by the next statement, so one call fails and the server does not stay down with it.
-// Not inside a transaction, whose statements must go on failing until it is rolled back
+// by the next statement, so the application server does not stay down with it. Not
+// inside a transaction, whose statements must go on failing until it is rolled back
 // rather than run on a connection outside it; and not while rows stream in.
 PGconn* PostgresDatabase::Live() {
   if (conn_ && PQstatus(conn_) == CONNECTION_BAD && !begun_ && !streaming_) {
