@@ -318,6 +318,10 @@ size_t HttpConnection::AwaitContinue(Clock::time_point deadline) {
     headEnd = ReadHeaders(std::min(deadline, Clock::now() + kContinueWait), filled);
   } catch (const Failure& failure) {
     if (failure.kind == HttpFailure::kTimeout && filled == 0) return 0;
+    // A server that drops the connection now never had the body, so it cannot have acted
+    // on the request: its keep-alive time-out struck as the headers went.
+    if (failure.kind == HttpFailure::kDropped && filled == 0)
+      Fail(failure.kind, failure.reason, true);
     throw;
   }
   ReplyHead head = ParseHead(std::string_view(in_.data(), headEnd - 4));

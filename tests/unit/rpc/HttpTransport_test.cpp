@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "http/HttpConnection.h"
 #include "platform/Errors.h"
 #include "rpc/RpcEnvelope.h"
 #include "tests/unit/support/RawHttp.h"
@@ -270,6 +271,9 @@ class KeepAliveServer {
   int Calls() const { return calls_; }
   // The next call is received, then the connection is dropped without an answer.
   void HangUpOnNextCall() { hangUp_ = true; }
+  // The connection is dropped as soon as the next request's headers arrive, before its
+  // body, as a keep-alive time-out striking then would.
+  void HangUpAtNextHead() { hangUpAtHead_ = true; }
   // The next `times` calls are answered 503, saying they were not processed or not.
   void BeBusy(int times, bool sayNotProcessed) {
     busy_ = times;
@@ -309,8 +313,12 @@ class KeepAliveServer {
       const int fd = ::accept(listener_, nullptr, nullptr);
       ++connections_;
       current_ = fd;
-      std::string path, body;
-      while (test::ReadRequest(fd, path, body) && Answer(fd, path, body)) {
+      for (;;) {
+        std::string head, path, body;
+        const size_t headerEnd = test::ReadHead(fd, head);
+        if (headerEnd == std::string::npos || hangUpAtHead_.exchange(false) ||
+            !test::ReadBody(fd, head, headerEnd, path, body) || !Answer(fd, path, body))
+          break;
       }
       current_ = -1;
       ::close(fd);
@@ -340,7 +348,7 @@ class KeepAliveServer {
 
   int listener_ = -1;
   int port_ = 0;
-  std::atomic<bool> stop_{false}, hangUp_{false}, sayNotProcessed_{false};
+  std::atomic<bool> stop_{false}, hangUp_{false}, hangUpAtHead_{false}, sayNotProcessed_{false};
   std::atomic<int> busy_{0};
   std::atomic<int> connections_{0}, calls_{0}, closed_{0}, current_{-1};
   std::thread thread_;
@@ -373,6 +381,18 @@ TEST(HttpTransportKeepAliveTest, AConnectionDroppedWhileIdleIsReopenedWithoutRes
   EXPECT_EQ(Echo(link.transport, Variant("x")), Variant("x"));
   EXPECT_EQ(link.server.Connections(), 2);
   EXPECT_EQ(link.server.Calls(), 1);
+}
+
+// A large call asks before its body goes; a server that dropped the connection then never
+// had the body, so the call goes out again on a new connection.
+TEST(HttpTransportKeepAliveTest, ALargeCallDroppedBeforeItsBodyWentIsSentAgain) {
+  KeptAlive link(HttpTransportOptions{});
+  EXPECT_EQ(Echo(link.transport, Variant("first")), Variant("first"));
+  link.server.HangUpAtNextHead();
+  const std::string big(HttpConnection::kAskBeforeSendingBytes * 2, 'x');
+  EXPECT_EQ(Echo(link.transport, Variant(big)), Variant(big));
+  EXPECT_EQ(link.server.Connections(), 2);
+  EXPECT_EQ(link.server.Calls(), 2);
 }
 
 // The server may have acted on a call it never answered, so it must not be sent again.

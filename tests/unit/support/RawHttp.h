@@ -45,16 +45,24 @@ inline void SendAll(int fd, const std::string& bytes) {
   }
 }
 
-// Reads one request (headers and a Content-Length body); false when the peer went away.
-inline bool ReadRequest(int fd, std::string& path, std::string& body) {
-  std::string data;
+// Reads a request's headers into `data`; answers where they end, or npos when the peer
+// went away first.
+inline size_t ReadHead(int fd, std::string& data) {
   char buffer[4096];
   size_t headerEnd;
   while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
+    if (n <= 0) return std::string::npos;
     data.append(buffer, static_cast<size_t>(n));
   }
+  return headerEnd;
+}
+
+// Reads the Content-Length body of the request whose headers `data` holds; false when the
+// peer went away.
+inline bool ReadBody(int fd, const std::string& data, size_t headerEnd, std::string& path,
+                     std::string& body) {
+  char buffer[4096];
   const size_t space = data.find(' ');
   path = data.substr(space + 1, data.find(' ', space + 1) - space - 1);
   size_t length = 0;
@@ -68,6 +76,13 @@ inline bool ReadRequest(int fd, std::string& path, std::string& body) {
     body.append(buffer, static_cast<size_t>(n));
   }
   return true;
+}
+
+// Reads one request (headers and a Content-Length body); false when the peer went away.
+inline bool ReadRequest(int fd, std::string& path, std::string& body) {
+  std::string data;
+  const size_t headerEnd = ReadHead(fd, data);
+  return headerEnd != std::string::npos && ReadBody(fd, data, headerEnd, path, body);
 }
 
 inline std::string HttpResponse(int status, const std::string& body) {
