@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -135,14 +134,10 @@ void RunSpread(Database& db, const std::vector<Task>& tasks) {
   if (tasks.empty()) return;
   std::vector<Database*> connections = db.ReadingPartners(tasks.size() - 1);
   connections.insert(connections.begin(), &db);
-  const auto share = [&](size_t first) {
+  RunSlices(connections.size(), [&](size_t first) {
     for (size_t i = first; i < tasks.size(); i += connections.size()) tasks[i](*connections[first]);
-  };
-  std::vector<std::future<void>> aside;
-  for (size_t c = 1; c < connections.size(); ++c)
-    aside.push_back(std::async(std::launch::async, share, c));
-  share(0);
-  for (std::future<void>& task : aside) task.get();
+    return true;
+  });
 }
 
 // A service's name and the caption the apportionment rows show for it.
