@@ -20,15 +20,17 @@
 // to an element is its path and its depth, which the element's decoder is given. A
 // fault anywhere sends the body back, so the order in which the sequential decode
 // meets faults never has to be repeated here.
+#include <algorithm>
 #include <functional>
-#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Errors.h"
 #include "platform/JsonElementSpans.h"
 #include "platform/JsonEvents.h"
 #include "platform/PacketSlices.h"
+#include "platform/Slices.h"
 #include "platform/TypedJsonReader.h"
 #include "rpc/RpcReplyDecode.h"
 
@@ -70,18 +72,19 @@ std::vector<size_t> LargeElements(const Spans& elements, size_t largeElementByte
 std::vector<std::optional<Variant>> DecodeLargeElements(const Spans& elements,
                                                         const std::vector<size_t>& large,
                                                         const std::function<void()>& meanwhile) {
-  size_t own = 0;
-  for (size_t k = 1; k < large.size(); ++k)
-    if (elements[large[k]].size() > elements[large[own]].size()) own = k;
-  std::vector<std::future<std::optional<Variant>>> others(large.size());
-  for (size_t k = 0; k < large.size(); ++k)
-    if (k != own)
-      others[k] = std::async(std::launch::async, DecodeElement, elements[large[k]], large[k]);
-  meanwhile();
+  // The slices in decoding order: the largest first, as the calling thread takes the first.
+  std::vector<size_t> order(large.size());
+  for (size_t k = 0; k < large.size(); ++k) order[k] = k;
+  std::swap(order[0], *std::max_element(order.begin(), order.end(), [&](size_t a, size_t b) {
+              return elements[large[a]].size() < elements[large[b]].size();
+            }));
+  std::vector<std::optional<Variant>> decoded = RunSlices(large.size(), [&](size_t slice) {
+    if (slice == 0) meanwhile();
+    return DecodeElement(elements[large[order[slice]]], large[order[slice]]);
+  });
   std::vector<std::optional<Variant>> values(large.size());
-  values[own] = DecodeElement(elements[large[own]], large[own]);
-  for (size_t k = 0; k < large.size(); ++k)
-    if (k != own) values[k] = others[k].get();
+  for (size_t slice = 0; slice < large.size(); ++slice)
+    values[order[slice]] = std::move(decoded[slice]);
   return values;
 }
 
